@@ -1,0 +1,149 @@
+#include "MainUnit.h"
+
+#include "Builder.h"
+#include "SampleGlobals.h"
+#include "SwitchBoxUnit.h"
+#include "Zarvik.h"
+
+#include <algorithm>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+TLabel* MakeCardLabel(QWidget* panel, const char* name, TAlign align)
+{
+    auto* label = MakeLabel(panel, name, {0, 0, 72, 32}, QString());
+    label->SetAlign(align);
+    return label;
+}
+
+TButton* MakeFunctionButton(QWidget* sheet, const char* name, int top, const char* caption)
+{
+    auto* button = Make<TButton>(sheet, name, {8, top, 168, 24});
+    button->SetCaption(QString::fromLatin1(caption));
+    button->SetAnchors(akLeft | akTop | akRight);
+    return button;
+}
+
+TPanel* MakeRow(QWidget* parent, const char* name, int top)
+{
+    auto* row = Make<TPanel>(parent, name, {0, top, parent->width(), 32});
+    row->SetAnchors(akLeft | akTop | akRight);
+    return row;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* owner) : TForm(owner)
+{
+    LayOut();
+    OnCreate = [this](TComponent* sender) { FormCreate(sender); };
+    CardRadios->OnClick = [this](TComponent* sender) { CardRadiosClick(sender); };
+    MainPages->OnChanging = [this](TComponent* sender, bool& allow) { MainPagesChanging(sender, allow); };
+    SwitchBoxButton->OnClick = [this](TComponent* sender) { SwitchBoxButtonClick(sender); };
+    AddFunctionWindow([] { return SwitchBoxForm; });
+}
+
+void TMainForm::LayOut()
+{
+    setObjectName(QStringLiteral("MainForm"));
+    SetCaption(QStringLiteral("Main"));
+    SetOuterSize(200, 411);
+    SetPosition(TPosition::ScreenCenter);
+
+    Panel1 = Make<TPanel>(this, "Panel1", {0, 0, width(), 72});
+    Panel1->SetAlign(TAlign::Top);
+    Panel2 = MakeRow(Panel1, "Panel2", 8);
+    CardNumLabel = MakeCardLabel(Panel2, "CardNumLabel", TAlign::Left);
+    CardNameLabel = MakeCardLabel(Panel2, "CardNameLabel", TAlign::Client);
+    Panel3 = MakeRow(Panel1, "Panel3", 40);
+    ForThisSampleLabel = MakeCardLabel(Panel3, "ForThisSampleLabel", TAlign::Client);
+    CardDIDLabel = MakeCardLabel(Panel3, "CardDIDLabel", TAlign::Right);
+
+    MainPages = Make<TPageControl>(this, "MainPages");
+    MainPages->SetAlign(TAlign::Client);
+    SelSheet = Make<TTabSheet>(nullptr, "SelSheet");
+    SelSheet->SetCaption(QStringLiteral("Card Selection"));
+    MainPages->AddPage(SelSheet);
+    CardRadios = Make<TRadioGroup>(SelSheet, "CardRadios");
+    CardRadios->SetAlign(TAlign::Client);
+    FunctionSheet = Make<TTabSheet>(nullptr, "FunctionSheet");
+    FunctionSheet->SetCaption(QStringLiteral("Functions"));
+    MainPages->AddPage(FunctionSheet);
+    SwitchBoxButton = MakeFunctionButton(FunctionSheet, "SwitchBoxButton", 8, "Basic DIO Switch Box");
+    PulseInButton = MakeFunctionButton(FunctionSheet, "PulseInButton", 40, "Pulse Input (Port A)");
+    PulseOutButton = MakeFunctionButton(FunctionSheet, "PulseOutButton", 72, "Pulse Output (Port B)");
+    EventCountButton = MakeFunctionButton(FunctionSheet, "EventCountButton", 104, "Event Counting");
+    MainPages->SetActivePage(FunctionSheet);
+}
+
+void TMainForm::FormCreate(TComponent*)
+{
+    ApplySystemFont(Font());
+    int32_t firstSupported = -1;
+    // A negative count from the driver means no cards.
+    Cards.assign(size_t(std::max(GetNumCards(), 0)), TCardData());
+    for (size_t n = 0; n < Cards.size(); ++n) {
+        TCardData& card = Cards[n];
+        QString entry;
+        if (QueryCardData(int32_t(n), card)) {
+            entry = card.Name + QStringLiteral(" [") + DeviceIdText(card.DeviceID) + QStringLiteral("]");
+            if (card.Supported && firstSupported < 0)
+                firstSupported = int32_t(n);
+        } else {
+            entry = card.Name;
+        }
+        CardRadios->AddItem(QStringLiteral("[%1] %2").arg(n).arg(entry));
+    }
+    CardNum = firstSupported;
+    CardRadios->SetItemIndex(firstSupported);
+    if (firstSupported >= 0) {
+        MainPages->SetActivePage(FunctionSheet);
+    } else {
+        CardRadiosClick(CardRadios);
+        MainPages->SetActivePage(SelSheet);
+    }
+}
+
+void TMainForm::CardRadiosClick(TComponent*)
+{
+    CardNum = CardRadios->ItemIndex();
+    const int32_t selected = CardNum;
+    if (selected < 0) {
+        CardNumLabel->SetCaption(QString());
+        CardNameLabel->SetCaption(QStringLiteral("<No Card Selected>"));
+        ForThisSampleLabel->SetCaption(QString());
+        CardDIDLabel->SetCaption(QString());
+        return;
+    }
+    const TCardData& card = Cards[size_t(selected)];
+    CardNumLabel->SetCaption(QStringLiteral("CardNum\r\n") + QString::number(selected));
+    CardNameLabel->SetCaption(QStringLiteral("Name\r\n") + card.Name);
+    CardDIDLabel->SetCaption(QStringLiteral("DeviceID\r\n") + DeviceIdText(card.DeviceID));
+    ForThisSampleLabel->SetCaption(card.Supported ? QString() : QStringLiteral("Not For This Sample"));
+}
+
+void TMainForm::MainPagesChanging(TComponent*, bool& allowChange)
+{
+    if (MainPages->ActivePage() == SelSheet) {
+        const int32_t selected = CardNum;
+        allowChange = selected >= 0 && size_t(selected) < Cards.size() && Cards[size_t(selected)].Supported;
+    } else if (MainPages->ActivePage() == FunctionSheet) {
+        CloseFunctionWindows();
+    }
+}
+
+void TMainForm::AddFunctionWindow(std::function<TForm*()> reference)
+{
+    functionWindows_.push_back(std::move(reference));
+}
+
+void TMainForm::CloseFunctionWindows()
+{
+    for (const auto& reference : functionWindows_)
+        if (TForm* window = reference())
+            window->Close();
+}
+
+void TMainForm::SwitchBoxButtonClick(TComponent*) { ShowFunctionWindow(SwitchBoxForm); }

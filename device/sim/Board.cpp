@@ -1,0 +1,365 @@
+// The simulated card as the driver library: the ten exported operations and the test controls.
+
+#include "CardModel.h"
+#include "LastError.h"
+#include "SimControl.h"
+#include "Trace.h"
+#include "Zarvik.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace ZarvikSim {
+namespace {
+
+class Clock {
+public:
+    Tick Now() const { return manual_ ? manualTicks_.load() : SteadyTicks(); }
+    bool Manual() const { return manual_; }
+    std::chrono::steady_clock::time_point When(Tick tick) const
+    {
+        return epoch_ + std::chrono::nanoseconds(tick * NanosecondsPerTick);
+    }
+    void SetManual(bool manual)
+    {
+        manualTicks_ = SteadyTicks();
+        manual_ = manual;
+    }
+    void Advance(Tick ticks) { manualTicks_ += ticks; }
+
+private:
+    static constexpr Tick NanosecondsPerTick = 8;
+    Tick SteadyTicks() const
+    {
+        const auto elapsed = std::chrono::steady_clock::now() - epoch_;
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() /
+               NanosecondsPerTick;
+    }
+
+    const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
+    std::atomic<bool> manual_{false};
+    std::atomic<Tick> manualTicks_{0};
+};
+
+struct Slot {
+    explicit Slot(CardSpec cardSpec) : spec(std::move(cardSpec)) {}
+    const CardSpec spec;
+    std::mutex mutex;
+    std::condition_variable wake;
+    CardModel model;
+    int waiters = 0;
+    uint64_t aborts = 0;
+    std::optional<uint32_t> failNextWait;
+};
+
+class Board {
+public:
+    static Board& Instance()
+    {
+        static Board board;
+        return board;
+    }
+
+    Slot* Find(int32_t card) const
+    {
+        return card >= 0 && size_t(card) < slots_.size() ? slots_[size_t(card)].get() : nullptr;
+    }
+    int32_t Count() const { return int32_t(slots_.size()); }
+    Clock& Time() { return clock_; }
+    Trace& Log() { return trace_; }
+
+    void Configure(std::vector<CardSpec> cards)
+    {
+        slots_.clear();
+        for (auto& card : cards)
+            slots_.push_back(std::make_unique<Slot>(std::move(card)));
+    }
+    void Reset()
+    {
+        Configure(CardsFromEnvironment());
+        clock_.SetManual(false);
+        trace_.Keep(false);
+    }
+    void WakeAll()
+    {
+        for (auto& slot : slots_) {
+            const std::lock_guard lock(slot->mutex);
+            slot->wake.notify_all();
+        }
+    }
+
+private:
+    Board() { Configure(CardsFromEnvironment()); }
+
+    static std::vector<CardSpec> CardsFromEnvironment()
+    {
+        const char* setting = std::getenv("ZARVIK_SIM_CARDS");
+        if (!setting)
+            return DefaultCards();
+        std::string errors;
+        auto cards = ParseCardList(setting, errors);
+        std::cerr << errors;
+        return cards;
+    }
+
+    std::vector<std::unique_ptr<Slot>> slots_;
+    Clock clock_;
+    Trace trace_;
+};
+
+Board& board() { return Board::Instance(); }
+
+// Runs `action(model, now)` under the card's lock; `fallback` for an unknown card.
+template <class Result, class Action> Result Query(int32_t card, Result fallback, Action&& action)
+{
+    Slot* slot = board().Find(card);
+    if (!slot)
+        return fallback;
+    const std::lock_guard lock(slot->mutex);
+    return action(slot->model, board().Time().Now());
+}
+
+// Changes a card under its lock and wakes its waiter, whose next interrupt may have come closer.
+template <class Action> bool Update(int32_t card, Action&& action)
+{
+    Slot* slot = board().Find(card);
+    if (!slot)
+        return false;
+    const std::lock_guard lock(slot->mutex);
+    action(slot->model, board().Time().Now());
+    slot->wake.notify_all();
+    return true;
+}
+
+int32_t WriteRegister(int32_t card, uint32_t offset, int bytes, uint32_t value)
+{
+    return Update(card, [&](CardModel& model, Tick now) { model.Write(offset, bytes, value, now); });
+}
+
+uint32_t ReadRegister(int32_t card, uint32_t offset, int bytes)
+{
+    return Query(card, uint32_t{0},
+                 [&](CardModel& model, Tick now) { return model.Read(offset, bytes, now); });
+}
+
+int32_t QueryCard(int32_t card, uint32_t* deviceId, uint32_t* nameSize, char* name)
+{
+    const Slot* slot = board().Find(card);
+    if (!slot || !deviceId || !nameSize) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (slot->spec.queryError != 0) {
+        SetLastError(slot->spec.queryError);
+        return 0;
+    }
+    *deviceId = slot->spec.deviceId;
+    const std::string& text = slot->spec.name;
+    if (name && *nameSize > 0) {
+        const size_t copied = std::min<size_t>(text.size(), *nameSize - 1);
+        std::memcpy(name, text.data(), copied);
+        name[copied] = '\0';
+    }
+    *nameSize = slot->spec.reportedNameSize.value_or(uint32_t(text.size() + 1));
+    return 1;
+}
+
+int32_t Wait(int32_t card)
+{
+    Slot* slot = board().Find(card);
+    if (!slot) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    Clock& clock = board().Time();
+    std::unique_lock lock(slot->mutex);
+    const uint64_t abortsAtStart = slot->aborts;
+    ++slot->waiters;
+    int32_t result = 0;
+    uint32_t error = 0;
+    for (;;) {
+        if (slot->failNextWait) {
+            error = *std::exchange(slot->failNextWait, std::nullopt);
+            break;
+        }
+        if (slot->model.TakeInterrupt(clock.Now())) {
+            result = 1;
+            break;
+        }
+        if (slot->aborts != abortsAtStart) {
+            error = ERROR_OPERATION_ABORTED;
+            break;
+        }
+        // Sleep until the next edge falls due or something changes; never spin.
+        const auto due = slot->model.NextInterruptDue(clock.Now());
+        if (due && !clock.Manual())
+            slot->wake.wait_until(lock, clock.When(*due));
+        else
+            slot->wake.wait(lock);
+    }
+    --slot->waiters;
+    lock.unlock();
+    if (result == 0)
+        SetLastError(error);
+    return result;
+}
+
+} // namespace
+
+std::vector<std::string> TakeTrace() { return board().Log().Take(); }
+void KeepTrace(bool keep) { board().Log().Keep(keep); }
+void Reset() { board().Reset(); }
+void ConfigureCards(std::vector<CardSpec> cards) { board().Configure(std::move(cards)); }
+
+void Poke(int card, uint32_t offset, uint8_t value)
+{
+    Update(card, [&](CardModel& model, Tick now) { model.Poke(offset, value, now); });
+}
+
+void DrivePin(int card, int bit, bool level)
+{
+    Update(card, [&](CardModel& model, Tick now) { model.DrivePin(bit, level, now); });
+}
+
+void ReleasePin(int card, int bit)
+{
+    Update(card, [&](CardModel& model, Tick now) { model.DrivePin(bit, std::nullopt, now); });
+}
+
+void SetLoopback(int card, bool on)
+{
+    Update(card, [&](CardModel& model, Tick now) { model.SetLoopback(on, now); });
+}
+
+void RaiseInterrupts(int card, uint64_t count)
+{
+    Update(card, [&](CardModel& model, Tick) { model.RaiseInterrupts(count); });
+}
+
+uint64_t PendingInterrupts(int card)
+{
+    return Query(card, uint64_t{0}, [](CardModel& model, Tick now) { return model.Pending(now); });
+}
+
+void FailNextWait(int card, uint32_t errorCode)
+{
+    if (Slot* slot = board().Find(card)) {
+        const std::lock_guard lock(slot->mutex);
+        slot->failNextWait = errorCode;
+        slot->wake.notify_all();
+    }
+}
+
+int WaitingCalls(int card)
+{
+    Slot* slot = board().Find(card);
+    if (!slot)
+        return 0;
+    const std::lock_guard lock(slot->mutex);
+    return slot->waiters;
+}
+
+void UseManualClock(bool manual)
+{
+    board().Time().SetManual(manual);
+    board().WakeAll();
+}
+
+void AdvanceClock(int64_t ticks)
+{
+    board().Time().Advance(ticks);
+    board().WakeAll();
+}
+
+int64_t Now() { return board().Time().Now(); }
+
+} // namespace ZarvikSim
+
+using namespace ZarvikSim;
+
+extern "C" {
+
+int32_t ZARVIK_API GetNumCards(void)
+{
+    const int32_t count = board().Count();
+    board().Log().Line("GetNumCards %d", count);
+    return count;
+}
+
+int32_t ZARVIK_API QueryCardInfo(int32_t card, uint32_t* deviceId, void* /*reserved*/,
+                                 uint32_t* nameSize, char* name)
+{
+    const int32_t result = QueryCard(card, deviceId, nameSize, name);
+    board().Log().Line("QueryCardInfo %d %d", card, result);
+    return result;
+}
+
+uint8_t ZARVIK_API RelInPortB(int32_t card, uint32_t offset)
+{
+    const auto value = uint8_t(ReadRegister(card, offset, 1));
+    board().Log().Line("RelInPortB %d 0x%04X 0x%02X", card, offset, value);
+    return value;
+}
+
+uint16_t ZARVIK_API RelInPort(int32_t card, uint32_t offset)
+{
+    const auto value = uint16_t(ReadRegister(card, offset, 2));
+    board().Log().Line("RelInPort %d 0x%04X 0x%04X", card, offset, value);
+    return value;
+}
+
+uint32_t ZARVIK_API RelInPortL(int32_t card, uint32_t offset)
+{
+    const uint32_t value = ReadRegister(card, offset, 4);
+    board().Log().Line("RelInPortL %d 0x%04X 0x%08X", card, offset, value);
+    return value;
+}
+
+int32_t ZARVIK_API RelOutPortB(int32_t card, uint32_t offset, uint8_t value)
+{
+    board().Log().Line("RelOutPortB %d 0x%04X 0x%02X", card, offset, value);
+    return WriteRegister(card, offset, 1, value);
+}
+
+int32_t ZARVIK_API RelOutPort(int32_t card, uint32_t offset, uint16_t value)
+{
+    board().Log().Line("RelOutPort %d 0x%04X 0x%04X", card, offset, value);
+    return WriteRegister(card, offset, 2, value);
+}
+
+int32_t ZARVIK_API RelOutPortL(int32_t card, uint32_t offset, uint32_t value)
+{
+    board().Log().Line("RelOutPortL %d 0x%04X 0x%08X", card, offset, value);
+    return WriteRegister(card, offset, 4, value);
+}
+
+int32_t ZARVIK_API WaitForIRQ(int32_t card)
+{
+    const int32_t result = Wait(card);
+    const uint32_t error = GetLastError(); // the trace must not disturb it
+    board().Log().Line("WaitForIRQ %d %d", card, result);
+    SetLastError(error);
+    return result;
+}
+
+int32_t ZARVIK_API AbortRequest(int32_t card)
+{
+    board().Log().Line("AbortRequest %d", card);
+    Slot* slot = board().Find(card);
+    if (!slot)
+        return 0;
+    const std::lock_guard lock(slot->mutex);
+    if (slot->waiters > 0) { // with no wait pending there is nothing to abort
+        ++slot->aborts;
+        slot->wake.notify_all();
+    }
+    return 1;
+}
+}

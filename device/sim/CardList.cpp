@@ -1,0 +1,69 @@
+#include "SimControl.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace ZarvikSim {
+namespace {
+
+template <class T> std::optional<T> ParseNumber(std::string_view text, int base)
+{
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<CardSpec> ParseEntry(std::string_view entry)
+{
+    CardSpec card;
+    if (entry.starts_with('!')) {
+        const auto code = ParseNumber<uint32_t>(entry.substr(1), 10);
+        if (!code || *code == 0)
+            return std::nullopt;
+        card.queryError = *code;
+        return card;
+    }
+    const auto equals = entry.rfind('=');
+    if (equals == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view hex = entry.substr(equals + 1);
+    const auto id = hex.size() <= 8 ? ParseNumber<uint32_t>(hex, 16) : std::nullopt;
+    if (!id)
+        return std::nullopt;
+    card.name = std::string(entry.substr(0, equals));
+    card.deviceId = *id;
+    return card;
+}
+
+} // namespace
+
+std::vector<CardSpec> DefaultCards()
+{
+    return {{"Simulated 24-bit DIO timing card", 0x0E57, 0, {}},
+            {"Simulated 24-bit DIO timing card, second revision", 0x2E50, 0, {}}};
+}
+
+std::vector<CardSpec> ParseCardList(const std::string& text, std::string& errors)
+{
+    std::vector<CardSpec> cards;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const auto end = rest.find(';');
+        const std::string_view entry = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (entry.empty())
+            continue;
+        if (auto card = ParseEntry(entry))
+            cards.push_back(std::move(*card));
+        else
+            errors += "ZARVIK_SIM_CARDS: left out the malformed entry \"" + std::string(entry) +
+                      "\" (expected NAME=HEXID with 1 to 8 hex digits, or !CODE with a decimal "
+                      "error code above 0)\n";
+    }
+    return cards;
+}
+
+} // namespace ZarvikSim

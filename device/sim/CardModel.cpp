@@ -1,0 +1,298 @@
+#include "CardModel.h"
+
+#include "RegisterMap.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace ZarvikSim {
+namespace {
+
+constexpr int PortCount = 3;
+
+constexpr int MeasuredBits = 8;
+
+struct MeasuredRegister {
+    uint32_t offset;
+    uint32_t width;
+};
+constexpr MeasuredRegister MeasuredRegisters[] = {
+    {Reg::BitInactiveTime, 2}, {Reg::BitActiveTime, 2}, {Reg::BitPwmInactive, 2},
+    {Reg::BitPwmActive, 2},    {Reg::BitPeriod, 4},
+};
+
+uint8_t ByteOf(uint32_t value, uint32_t index) { return uint8_t(value >> (8 * index)); }
+
+uint32_t Saturate(Tick value, uint32_t limit)
+{
+    return uint32_t(std::min<Tick>(value, limit));
+}
+
+} // namespace
+
+void CardModel::PinMeter::Edge(Tick at, bool rising)
+{
+    level = rising;
+    if (!rising) {
+        lastFall = at;
+        return;
+    }
+    if (lastRise && lastFall && *lastFall > *lastRise) {
+        high = *lastFall - *lastRise;
+        low = at - *lastFall;
+        period = at - *lastRise;
+    }
+    lastRise = at;
+    lastFall.reset();
+}
+
+bool CardModel::IsOutput(int bit) const { return !Reg::Config::IsInput(config_, uint32_t(bit)); }
+
+bool CardModel::InterruptEnabled(int bit) const
+{
+    return !IsOutput(bit) && (Mem(Reg::BitReg(bit, Reg::BitEventCfg)) & 0x80) != 0;
+}
+
+CardModel::Signal CardModel::DrivenSignal(int bit) const
+{
+    if (generators_[bit])
+        return {false, false, *generators_[bit]};
+    return {true, ((Mem(bit / 8) >> (bit % 8)) & 1) != 0, {}};
+}
+
+CardModel::Signal CardModel::PinSignal(int bit) const
+{
+    if (IsOutput(bit))
+        return DrivenSignal(bit);
+    if (externalDrive_[bit])
+        return {true, *externalDrive_[bit], {}};
+    // The loopback cable: port B drives port A, port C high drives port C low.
+    int source = -1;
+    if (bit < 8)
+        source = bit + 8;
+    else if (bit >= 16 && bit < 20)
+        source = bit + 4;
+    if (loopback_ && source >= 0 && IsOutput(source))
+        return DrivenSignal(source);
+    return {true, false, {}};
+}
+
+std::array<bool, CardModel::Bits> CardModel::LevelsAt(Tick t) const
+{
+    std::array<bool, Bits> levels{};
+    for (int bit = 0; bit < Bits; ++bit)
+        levels[bit] = PinSignal(bit).LevelAt(t);
+    return levels;
+}
+
+void CardModel::AdvanceTo(Tick now)
+{
+    if (now <= time_)
+        return;
+    for (int bit = 0; bit < Bits; ++bit) {
+        const Signal signal = PinSignal(bit);
+        if (signal.constant)
+            continue;
+        const PulseTrain& train = signal.train;
+        const Tick first = train.EdgesUpTo(time_);
+        const Tick last = train.EdgesUpTo(now);
+        if (InterruptEnabled(bit))
+            pending_ += uint64_t(train.RisingAmong(last) - train.RisingAmong(first));
+        // Only the last few edges can make up the last complete cycle.
+        constexpr Tick Tail = 4;
+        PinMeter& meter = meters_[bit];
+        if (last - first > Tail) {
+            meter.lastRise.reset();
+            meter.lastFall.reset();
+        }
+        for (Tick index = std::max(first, last - Tail); index < last; ++index)
+            meter.Edge(train.EdgeTime(index), train.IsRising(index));
+    }
+    time_ = now;
+}
+
+template <class Apply> void CardModel::Change(Tick now, Apply&& apply)
+{
+    AdvanceTo(now);
+    const auto before = LevelsAt(time_);
+    apply();
+    const auto after = LevelsAt(time_);
+    for (int bit = 0; bit < Bits; ++bit) {
+        if (before[bit] == after[bit])
+            continue;
+        meters_[bit].Edge(time_, after[bit]);
+        if (after[bit] && InterruptEnabled(bit))
+            ++pending_;
+    }
+}
+
+uint8_t CardModel::Mem(uint32_t offset) const
+{
+    const auto it = memory_.find(offset);
+    return it == memory_.end() ? 0 : it->second;
+}
+
+uint32_t CardModel::Read(uint32_t offset, int bytes, Tick now)
+{
+    AdvanceTo(now);
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= uint32_t(ReadByte(offset + i)) << (8 * i);
+    return value;
+}
+
+uint8_t CardModel::ReadByte(uint32_t offset) const
+{
+    if (offset < PortCount) {
+        const auto levels = LevelsAt(time_);
+        uint8_t value = 0;
+        for (int i = 0; i < 8; ++i)
+            value |= uint8_t(levels[offset * 8 + i]) << i;
+        return value;
+    }
+    if (offset == Reg::PortConfig)
+        return config_;
+    if (offset >= Reg::BitBlockBase && offset < Reg::BitReg(MeasuredBits, 0)) {
+        const int bit = int((offset - Reg::BitBlockBase) / Reg::BitBlockSize);
+        const uint32_t inBlock = offset - Reg::BitReg(bit, 0);
+        for (const MeasuredRegister& reg : MeasuredRegisters)
+            if (inBlock >= reg.offset && inBlock < reg.offset + reg.width)
+                return ByteOf(MeasuredValue(bit, reg.offset), inBlock - reg.offset);
+    }
+    return Mem(offset);
+}
+
+uint32_t CardModel::MeasuredValue(int bit, uint32_t reg) const
+{
+    const PinMeter& meter = meters_[bit];
+    constexpr uint32_t Max16 = 0xFFFF;
+    switch (reg) {
+    case Reg::BitInactiveTime:
+    case Reg::BitPwmInactive:
+        return Saturate(meter.low, Max16);
+    case Reg::BitActiveTime:
+    case Reg::BitPwmActive:
+        return Saturate(meter.high, Max16);
+    case Reg::BitPeriod:
+        return Saturate(meter.period, std::numeric_limits<uint32_t>::max());
+    default:
+        return 0;
+    }
+}
+
+void CardModel::Write(uint32_t offset, int bytes, uint32_t value, Tick now)
+{
+    Change(now, [&] {
+        std::array<uint8_t, 4> before{};
+        for (int i = 0; i < bytes; ++i) {
+            before[i] = Mem(offset + i);
+            memory_[offset + i] = ByteOf(value, i);
+        }
+        OnWrite(offset, bytes, before);
+    });
+}
+
+void CardModel::OnWrite(uint32_t offset, int bytes, const std::array<uint8_t, 4>& before)
+{
+    const auto touches = [&](uint32_t reg) { return reg >= offset && reg < offset + bytes; };
+    if (touches(Reg::PortConfig)) {
+        const uint8_t control = Mem(Reg::PortConfig);
+        if (control & Reg::Config::ModeSet) {
+            config_ = control;
+            for (uint32_t port = 0; port < PortCount; ++port)
+                memory_[port] = 0; // a mode-set clears the output latches
+        } else {
+            // Bit set/reset of one port C bit.
+            const uint8_t mask = uint8_t(1u << ((control >> 1) & 7));
+            memory_[Reg::PortC] = (control & 1) ? (Mem(Reg::PortC) | mask)
+                                                : (Mem(Reg::PortC) & ~mask);
+        }
+    }
+    if (touches(Reg::Reg28) && before[Reg::Reg28 - offset] == 0x00 && Mem(Reg::Reg28) == 0xFF)
+        ++pending_;
+    for (uint32_t reg = Reg::PulseStart; reg < Reg::PulseStart + 4; ++reg)
+        if (touches(reg)) {
+            StartPulses(Read32(Reg::PulseStart));
+            break;
+        }
+}
+
+uint32_t CardModel::Read32(uint32_t offset) const
+{
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < 4; ++i)
+        value |= uint32_t(Mem(offset + i)) << (8 * i);
+    return value;
+}
+
+void CardModel::StartPulses(uint32_t mask)
+{
+    for (int bit = 8; bit < 16; ++bit) {
+        if ((mask & Reg::PulseStartMask(bit)) == 0)
+            continue;
+        const uint8_t control = Mem(Reg::BitReg(bit, Reg::BitOutCtl));
+        PulseTrain train;
+        train.start = time_;
+        // A side of 0 ticks would make no waveform; the generator takes it as 1.
+        train.active = std::max<Tick>(Read32(Reg::BitReg(bit, Reg::BitActiveTime)) & 0xFFFF, 1);
+        train.inactive = std::max<Tick>(Read32(Reg::BitReg(bit, Reg::BitInactiveTime)) & 0xFFFF, 1);
+        train.highGoing = (control & Reg::OutCtl::HighGoing) != 0;
+        train.count = (control & Reg::OutCtl::Continuous) ? 0 : Mem(Reg::BitReg(bit, Reg::BitCount));
+        if (train.count == 0 && !(control & Reg::OutCtl::Continuous))
+            continue; // a count of 0 pulses sends nothing
+        generators_[bit] = train;
+    }
+}
+
+void CardModel::Poke(uint32_t offset, uint8_t value, Tick now)
+{
+    Change(now, [&] {
+        if (offset == Reg::PortConfig)
+            config_ = value;
+        else
+            memory_[offset] = value;
+    });
+}
+
+void CardModel::DrivePin(int bit, std::optional<bool> level, Tick now)
+{
+    if (bit < 0 || bit >= Bits)
+        return;
+    Change(now, [&] { externalDrive_[bit] = level; });
+}
+
+void CardModel::SetLoopback(bool on, Tick now)
+{
+    Change(now, [&] { loopback_ = on; });
+}
+
+uint64_t CardModel::Pending(Tick now)
+{
+    AdvanceTo(now);
+    return pending_;
+}
+
+bool CardModel::TakeInterrupt(Tick now)
+{
+    AdvanceTo(now);
+    if (pending_ == 0)
+        return false;
+    --pending_;
+    return true;
+}
+
+std::optional<Tick> CardModel::NextInterruptDue(Tick now) const
+{
+    std::optional<Tick> due;
+    for (int bit = 0; bit < Bits; ++bit) {
+        const Signal signal = PinSignal(bit);
+        if (signal.constant || !InterruptEnabled(bit))
+            continue;
+        const Tick next = signal.train.NextRisingAfter(now);
+        if (next >= 0 && (!due || next < *due))
+            due = next;
+    }
+    return due;
+}
+
+} // namespace ZarvikSim

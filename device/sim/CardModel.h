@@ -1,0 +1,77 @@
+#pragma once
+
+#include "PulseTrain.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+namespace ZarvikSim {
+
+// The registers and pins of one card: an 8255 in mode 0 on the port block, pulse generators on
+// bits 8..15, pulse measurement on bits 0..7 and a count of pending interrupts. Not thread-safe:
+// the caller holds the card's lock. Every operation takes the present time and first brings the
+// pins up to it, so all timing is computed, not clocked.
+class CardModel {
+public:
+    static constexpr int Bits = 24;
+
+    uint32_t Read(uint32_t offset, int bytes, Tick now);
+    void Write(uint32_t offset, int bytes, uint32_t value, Tick now);
+    // Sets a register byte as it is, without the register's side effects (test set-up).
+    void Poke(uint32_t offset, uint8_t value, Tick now);
+
+    // An external level on an input pin, or none to let the wiring drive it again.
+    void DrivePin(int bit, std::optional<bool> level, Tick now);
+    void SetLoopback(bool on, Tick now);
+
+    void RaiseInterrupts(uint64_t count) { pending_ += count; }
+    uint64_t Pending(Tick now);
+    bool TakeInterrupt(Tick now);
+    // When the next interrupt from a pin edge falls due, if one will.
+    std::optional<Tick> NextInterruptDue(Tick now) const;
+
+private:
+    struct Signal {
+        bool constant = true;
+        bool level = false;
+        PulseTrain train;
+        bool LevelAt(Tick t) const { return constant ? level : train.LevelAt(t); }
+    };
+    // The last complete cycle seen on a pin, from one rising edge to the next.
+    struct PinMeter {
+        bool level = false;
+        std::optional<Tick> lastRise;
+        std::optional<Tick> lastFall;
+        Tick high = 0;
+        Tick low = 0;
+        Tick period = 0;
+        void Edge(Tick at, bool rising);
+    };
+
+    bool IsOutput(int bit) const;
+    bool InterruptEnabled(int bit) const;
+    Signal DrivenSignal(int bit) const;
+    Signal PinSignal(int bit) const;
+    std::array<bool, Bits> LevelsAt(Tick t) const;
+    void AdvanceTo(Tick now);
+    template <class Apply> void Change(Tick now, Apply&& apply);
+    void OnWrite(uint32_t offset, int bytes, const std::array<uint8_t, 4>& before);
+    void StartPulses(uint32_t mask);
+    uint8_t ReadByte(uint32_t offset) const;
+    uint32_t MeasuredValue(int bit, uint32_t reg) const;
+    uint8_t Mem(uint32_t offset) const;
+    uint32_t Read32(uint32_t offset) const;
+
+    std::unordered_map<uint32_t, uint8_t> memory_;
+    uint8_t config_ = 0x9B; // the 8255 starts with every port an input
+    std::array<std::optional<PulseTrain>, Bits> generators_;
+    std::array<std::optional<bool>, Bits> externalDrive_;
+    bool loopback_ = true;
+    std::array<PinMeter, Bits> meters_;
+    uint64_t pending_ = 0;
+    Tick time_ = 0;
+};
+
+} // namespace ZarvikSim

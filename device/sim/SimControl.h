@@ -1,0 +1,55 @@
+#pragma once
+
+// Control of the simulated card for tests and benchmarks: what the cards are, what their pins see,
+// when interrupts come and which clock they run on. Not for concurrent use with the driver calls,
+// except where a function says otherwise.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ZarvikSim {
+
+struct CardSpec {
+    std::string name;
+    uint32_t deviceId = 0;
+    // Nonzero: QueryCardInfo fails with this last error.
+    uint32_t queryError = 0;
+    // The name size QueryCardInfo reports, when it must differ from the name's length + 1.
+    std::optional<uint32_t> reportedNameSize;
+};
+
+// The two supported cards every machine has without a setting.
+std::vector<CardSpec> DefaultCards();
+// Reads a card list in the form "NAME=HEXID;!CODE;...". Malformed entries are left out and
+// named on `errors`, one line each.
+std::vector<CardSpec> ParseCardList(const std::string& text, std::string& errors);
+
+// Back to the start: cards from the environment, fresh registers, steady clock, no trace kept.
+void Reset();
+void ConfigureCards(std::vector<CardSpec> cards);
+
+// Sets a register byte without its side effects and without a trace line (e.g. a PortConfig that
+// no mode-set could write).
+void Poke(int card, uint32_t offset, uint8_t value);
+void DrivePin(int card, int bit, bool level);
+void ReleasePin(int card, int bit);
+void SetLoopback(int card, bool on);
+
+// Thread-safe.
+void RaiseInterrupts(int card, uint64_t count);
+uint64_t PendingInterrupts(int card);
+void FailNextWait(int card, uint32_t errorCode);
+int WaitingCalls(int card);
+
+// The manual clock stands still until advanced; thread-safe.
+void UseManualClock(bool manual);
+void AdvanceClock(int64_t ticks);
+int64_t Now();
+
+// Trace lines kept in memory, as written to ZARVIK_SIM_TRACE.
+void KeepTrace(bool keep);
+std::vector<std::string> TakeTrace();
+
+} // namespace ZarvikSim

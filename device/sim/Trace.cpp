@@ -1,0 +1,59 @@
+#include "Trace.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace ZarvikSim {
+
+Trace::Trace()
+{
+    const char* path = std::getenv("ZARVIK_SIM_TRACE");
+    if (!path || !*path)
+        return;
+    file_ = std::fopen(path, "a");
+    if (!file_)
+        std::fprintf(stderr, "ZARVIK_SIM_TRACE: cannot open \"%s\" for appending (%s); no trace\n",
+                     path, std::strerror(errno));
+}
+
+Trace::~Trace()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+void Trace::Line(const char* format, ...)
+{
+    char buffer[128];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+
+    const std::lock_guard lock(mutex_);
+    if (file_) {
+        std::fprintf(file_, "%s\n", buffer);
+        std::fflush(file_);
+    }
+    if (keep_)
+        lines_.emplace_back(buffer);
+}
+
+void Trace::Keep(bool keep)
+{
+    const std::lock_guard lock(mutex_);
+    keep_ = keep;
+    if (!keep)
+        lines_.clear();
+}
+
+std::vector<std::string> Trace::Take()
+{
+    const std::lock_guard lock(mutex_);
+    return std::exchange(lines_, {});
+}
+
+} // namespace ZarvikSim

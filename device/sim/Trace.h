@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ZarvikSim {
+
+// One line per driver call, appended and flushed to the file named by ZARVIK_SIM_TRACE, and kept in
+// memory while a test asks for it.
+class Trace {
+public:
+    Trace();
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    bool Active() const { return file_ || keep_; }
+    void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void Keep(bool keep);
+    std::vector<std::string> Take();
+
+private:
+    std::mutex mutex_;
+    FILE* file_ = nullptr;
+    std::atomic<bool> keep_{false};
+    std::vector<std::string> lines_;
+};
+
+} // namespace ZarvikSim

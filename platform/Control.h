@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Component.h"
+
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+enum TAnchor : uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = uint8_t;
+
+enum class TAlign : uint8_t { None, Top, Bottom, Left, Right, Client };
+
+// A visible control. Positions are pixels in the parent's client area. A control anchored on two
+// opposite sides stretches with its parent; aligned controls share out the parent's client area
+// (top strips stack downwards, in the order of their tops).
+class TControl : public TComponent {
+public:
+    explicit TControl(QWidget* self);
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    QWidget* Widget() const { return widget_; }
+    // An empty control of this control's own kind, with `owner` as its owner.
+    virtual TControl* NewOfSameKind(QObject* owner) const = 0;
+
+    virtual QString Caption() const { return {}; }
+    virtual void SetCaption(const QString& /*caption*/) {}
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    QRect BoundsRect() const;
+    void SetBounds(int left, int top, int width, int height);
+    void SetBounds(const QRect& bounds) { SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height()); }
+    void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+    void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+    void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+    void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+
+    bool Visible() const { return visible_; }
+    virtual void SetVisible(bool visible);
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+
+    QWidget* Parent() const;
+    // The parent is set last when a control is copied; the control keeps its bounds.
+    void SetParent(QWidget* parent);
+    QObject* Owner() const { return owner_; }
+    // The owner destroys the control when it goes, whatever the control's parent then is.
+    void SetOwner(QObject* owner);
+
+    TAnchors Anchors() const { return anchors_; }
+    void SetAnchors(TAnchors anchors) { anchors_ = anchors; }
+    TAlign Align() const { return align_; }
+    void SetAlign(TAlign align);
+
+    // The part of the control that aligned children share out.
+    virtual QRect ClientRect() const;
+    // Called after the control's size changed, before its children follow.
+    virtual void Resized() {}
+
+private:
+    QWidget* widget_;
+    QObject* owner_ = nullptr;
+    bool visible_ = true;
+    TAnchors anchors_ = akLeft | akTop;
+    TAlign align_ = TAlign::None;
+};
+
+// The Qt widget `Base` as a control of kind `Self`.
+template <class Self, class Base> class TControlOf : public Base, public TControl {
+public:
+    explicit TControlOf(QWidget* parent = nullptr) : Base(parent), TControl(this) {}
+    TControl* NewOfSameKind(QObject* owner) const override
+    {
+        auto* control = new Self();
+        control->SetOwner(owner);
+        return control;
+    }
+};

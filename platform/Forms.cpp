@@ -1,0 +1,146 @@
+#include "Forms.h"
+
+#include "Layout.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+
+#include <cmath>
+
+TApplication* Application = nullptr;
+
+namespace {
+int ScreenPixelsPerInch()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? int(std::lround(screen->logicalDotsPerInchY())) : 96;
+}
+} // namespace
+
+TForm::TForm(QWidget* owner) : TControlOf(nullptr)
+{
+    if (owner)
+        setParent(owner, Qt::Dialog); // owned: the window system keeps it above its owner
+    Layout::Watch(this);
+    font_.OnChange = [this] { ApplyFont(); };
+    ApplyFont();
+}
+
+void TForm::ApplyFont()
+{
+    QFont qtFont = font();
+    qtFont.setFamily(font_.Name());
+    // Controls take the size in points over at the screen's resolution.
+    const int points = font_.Size();
+    if (points > 0)
+        qtFont.setPointSize(points);
+    else if (points < 0)
+        qtFont.setPixelSize(int(std::lround(-points * ScreenPixelsPerInch() / 72.0)));
+    setFont(qtFont);
+}
+
+void TForm::SetVisible(bool visible) { setVisible(visible); }
+
+void TForm::SetClientSize(int width, int height)
+{
+    resize(width, height);
+    Layout::FollowResize(this);
+}
+
+void TForm::SetOuterSize(int width, int height)
+{
+    constexpr int FrameWidth = 2 * 4;
+    constexpr int FrameHeight = 2 * 4 + 26;
+    SetClientSize(width - FrameWidth, height - FrameHeight);
+}
+
+void TForm::Show()
+{
+    show();
+    raise();
+}
+
+void TForm::SetFocus() { activateWindow(); }
+
+void TForm::DoCreate()
+{
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TForm::SetMessageHandler(uint32_t msg, TMessageHandler handler)
+{
+    messageHandlers_[msg] = std::move(handler);
+}
+
+bool TForm::event(QEvent* event)
+{
+    if (event->type() != TMessageEvent::Type())
+        return QWidget::event(event);
+    TMessage& message = static_cast<TMessageEvent*>(event)->Message();
+    if (const auto handler = messageHandlers_.find(message.Msg); handler != messageHandlers_.end())
+        handler->second(message);
+    return true;
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    TCloseAction action = TCloseAction::Hide;
+    if (OnClose)
+        OnClose(this, action);
+    switch (action) {
+    case TCloseAction::None:
+        event->ignore();
+        return;
+    case TCloseAction::Minimize:
+        event->ignore();
+        showMinimized();
+        return;
+    case TCloseAction::Free:
+        deleteLater(); // after the event in hand has been handled
+        [[fallthrough]];
+    case TCloseAction::Hide:
+        event->accept();
+        break;
+    }
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    if (position_ == TPosition::ScreenCenter && !placed_) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+        placed_ = true;
+    }
+    QWidget::showEvent(event);
+}
+
+TApplication::TApplication()
+{
+    Application = this;
+    // The message loop ends when the main window closes, not when the last window does: Qt's own
+    // ending would close the function windows first.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication()
+{
+    delete mainForm_; // and with it every window it owns, without their close handling
+    Application = nullptr;
+}
+
+int TApplication::Run()
+{
+    if (!mainForm_)
+        return 0;
+    mainForm_->Show();
+    return QCoreApplication::exec();
+}
+
+void TApplication::Terminate() { QCoreApplication::exit(0); }

@@ -1,0 +1,94 @@
+#pragma once
+
+// Windows (forms) and the application object that creates them and runs the message loop.
+
+#include "Control.h"
+#include "Font.h"
+#include "Messages.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+#include <map>
+
+enum class TCloseAction : uint8_t { None, Hide, Free, Minimize };
+enum class TPosition : uint8_t { Default, ScreenCenter };
+
+// A window. With an owner it is a top-level window owned by it: it stays in front of the owner and
+// goes with it. It is not visible at creation; OnCreate runs once its controls exist.
+class TForm : public TControlOf<TForm, QWidget> {
+public:
+    using TCloseEvent = std::function<void(TComponent* sender, TCloseAction& action)>;
+    using TMessageHandler = std::function<void(TMessage& message)>;
+
+    explicit TForm(QWidget* owner = nullptr);
+
+    QString Caption() const override { return windowTitle(); }
+    void SetCaption(const QString& caption) override { setWindowTitle(caption); }
+    void SetVisible(bool visible) override;
+    TFont& Font() { return font_; }
+    void SetClientSize(int width, int height);
+    // The outer size of a window with the classic sizeable frame.
+    void SetOuterSize(int width, int height);
+    void SetPosition(TPosition position) { position_ = position; }
+
+    void Show();
+    void Hide() { SetVisible(false); }
+    void Close() { close(); }
+    void SetFocus();
+    // Runs OnCreate; the application object calls it right after construction.
+    void DoCreate();
+    void SetMessageHandler(uint32_t msg, TMessageHandler handler);
+
+    TNotifyEvent OnCreate;
+    TCloseEvent OnClose;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ApplyFont();
+
+    TFont font_;
+    TPosition position_ = TPosition::Default;
+    bool placed_ = false;
+    std::map<uint32_t, TMessageHandler> messageHandlers_;
+};
+
+// The application object: creates windows and runs the message loop until the main window, the
+// first window it created, is closed. Windows left at the end are destroyed with it, without
+// their close handling.
+class TApplication {
+public:
+    TApplication();
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Creates a window owned by the main window (if there is one yet). `reference` points to the
+    // window before its OnCreate runs, and is null again if the creation fails.
+    template <class Form> void CreateForm(Form*& reference)
+    {
+        reference = new Form(mainForm_.data());
+        try {
+            reference->DoCreate();
+        } catch (...) {
+            delete std::exchange(reference, nullptr);
+            throw;
+        }
+        if (!mainForm_)
+            mainForm_ = reference;
+    }
+    TForm* MainForm() const { return mainForm_; }
+    int Run();
+    void Terminate();
+
+private:
+    QPointer<TForm> mainForm_;
+};
+
+extern TApplication* Application;

@@ -1,0 +1,141 @@
+#include "StdCtrls.h"
+
+#include <QFontMetrics>
+
+TLabel::TLabel(QWidget* parent) : TControlOf(parent) { UpdateAlignment(); }
+
+void TLabel::SetCaption(const QString& caption)
+{
+    caption_ = caption;
+    ShowCaption();
+}
+
+void TLabel::ShowCaption()
+{
+    QString text = caption_;
+    text.remove(QLatin1Char('\r')); // "\r\n" starts a new line, as "\n" does
+    if (!buddy()) {
+        // Without a focus control Qt would show the accelerator mark itself.
+        text.replace(QLatin1String("&&"), QChar(0xE000));
+        text.remove(QLatin1Char('&'));
+        text.replace(QChar(0xE000), QLatin1Char('&'));
+    }
+    setText(text);
+    if (autoSize_)
+        adjustSize();
+}
+
+void TLabel::SetAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    if (autoSize_)
+        adjustSize();
+}
+
+void TLabel::SetAlignment(TAlignment alignment)
+{
+    alignment_ = alignment;
+    UpdateAlignment();
+}
+
+void TLabel::SetLayout(TTextLayout layout)
+{
+    layout_ = layout;
+    UpdateAlignment();
+}
+
+void TLabel::UpdateAlignment()
+{
+    Qt::Alignment flags;
+    switch (alignment_) {
+    case TAlignment::LeftJustify:
+        flags = Qt::AlignLeft;
+        break;
+    case TAlignment::RightJustify:
+        flags = Qt::AlignRight;
+        break;
+    case TAlignment::Center:
+        flags = Qt::AlignHCenter;
+        break;
+    }
+    switch (layout_) {
+    case TTextLayout::Top:
+        flags |= Qt::AlignTop;
+        break;
+    case TTextLayout::Center:
+        flags |= Qt::AlignVCenter;
+        break;
+    case TTextLayout::Bottom:
+        flags |= Qt::AlignBottom;
+        break;
+    }
+    setAlignment(flags);
+}
+
+void TLabel::SetColor(const QColor& color)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, color);
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+void TLabel::SetFontColor(const QColor& color)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, color);
+    setPalette(palette);
+}
+
+void TLabel::SetFocusControl(QWidget* control)
+{
+    setBuddy(control);
+    ShowCaption();
+}
+
+TButton::TButton(QWidget* parent) : TControlOf(parent)
+{
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (OnClick)
+            OnClick(this);
+    });
+}
+
+TRadioButton::TRadioButton(QWidget* parent) : TControlOf(parent)
+{
+    connect(this, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked && OnClick)
+            OnClick(this);
+    });
+}
+
+TCheckBox::TCheckBox(QWidget* parent) : TControlOf(parent)
+{
+    connect(this, &QCheckBox::toggled, this, [this] {
+        if (OnClick)
+            OnClick(this);
+    });
+}
+
+QRect TGroupBox::ClientRect() const
+{
+    // Below the caption, inside the frame.
+    constexpr int Frame = 2;
+    return rect().adjusted(Frame, fontMetrics().height(), -Frame, -Frame);
+}
+
+TComboBox::TComboBox(QWidget* parent) : TControlOf(parent)
+{
+    setEditable(false);
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (OnChange)
+            OnChange(this);
+    });
+}
+
+void TComboBox::SetItems(const QStringList& items)
+{
+    clear();
+    addItems(items);
+    setCurrentIndex(-1);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using TThreadHandle = pid_t; // the kernel's id of a thread
+
+// A thread object that runs Execute on a thread of its own from its creation on. Destroying it
+// requests the stop and waits for the end. A derived class whose Execute uses the derived
+// object's members must wait in its own destructor (WaitFor), before those members go.
+class TThread {
+public:
+    virtual ~TThread();
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+
+    // Creates a thread object of kind T, already running.
+    template <class T, class... Args> static T* CreateRunning(Args&&... args)
+    {
+        auto thread = std::make_unique<T>(std::forward<Args>(args)...);
+        thread->Start();
+        return thread.release();
+    }
+
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+    bool Finished() const { return finished_; }
+    // Waits without a time limit until Execute has returned.
+    void WaitFor();
+    // Valid once Execute runs.
+    TThreadHandle Handle() const { return handle_; }
+
+protected:
+    TThread() = default;
+    virtual void Execute() = 0;
+
+private:
+    void Start();
+
+    std::thread thread_;
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> finished_{false};
+    std::atomic<TThreadHandle> handle_{0};
+};

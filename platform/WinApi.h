@@ -1,0 +1,29 @@
+#pragma once
+
+// The few operating-system services the windows use, in the form they expect.
+
+#include "LastError.h"
+#include "Thread.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+inline constexpr int THREAD_PRIORITY_LOWEST = -2;
+inline constexpr int THREAD_PRIORITY_NORMAL = 0;
+
+// Lower priorities make the thread nicer; raising one above normal needs privileges.
+bool SetThreadPriority(TThreadHandle thread, int priority);
+void Sleep(uint32_t milliseconds);
+
+struct TMessageFont {
+    QString face;
+    int height = 0; // pixels: negative for the character height, positive for the cell height
+};
+// The font the desktop uses for message boxes, if the desktop tells.
+std::optional<TMessageFont> SystemMessageFont();
+
+// The user's decimal symbol, "." when the system gives none; read again when the system announces
+// a change of the regional settings.
+QString DecimalSymbol();

@@ -1,0 +1,24 @@
+#include "SystemFont.h"
+
+#include "Font.h"
+
+#include <cmath>
+#include <cstdlib>
+
+void ApplySystemFont(TFont& font) { ApplySystemFont(font, SystemMessageFont()); }
+
+void ApplySystemFont(TFont& font, const std::optional<TMessageFont>& messageFont)
+{
+    int points = 0;
+    if (messageFont) {
+        // Pixels at 96 per inch to points; a half goes to the even neighbour.
+        points = int(std::nearbyint(messageFont->height * -0.75));
+        if (!messageFont->face.isEmpty())
+            font.SetName(messageFont->face);
+    } else {
+        points = std::abs(font.Size());
+        font.SetName(QStringLiteral("Tahoma"));
+    }
+    font.SetPixelsPerInch(72);
+    font.SetSize(points);
+}
