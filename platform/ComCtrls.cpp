@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QStyleOptionTabWidgetFrame>
 
@@ -99,11 +100,32 @@ void TTabSheet::SetCaption(const QString& caption)
         pages->setTabText(pages->indexOf(this), caption);
 }
 
+namespace {
+
+// Tabs as narrow as the classic ones, so that two captions fit a small window.
+class NarrowTabStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        if (metric == PM_TabBarTabHSpace)
+            return 12;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
+
 // The tab bar asks its page control before every change the user makes with the mouse, the arrow
 // keys, the wheel or a mnemonic.
 class TPageTabBar : public QTabBar {
 public:
-    explicit TPageTabBar(TPageControl* pages) : QTabBar(pages), pages_(pages) {}
+    explicit TPageTabBar(TPageControl* pages) : QTabBar(pages), pages_(pages)
+    {
+        auto* style = new NarrowTabStyle;
+        style->setParent(this);
+        setStyle(style);
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override

@@ -10,7 +10,8 @@ using TThreadHandle = pid_t; // the kernel's id of a thread
 
 // A thread object that runs Execute on a thread of its own from its creation on. Destroying it
 // requests the stop and waits for the end. A derived class whose Execute uses the derived
-// object's members must wait in its own destructor (WaitFor), before those members go.
+// object's members must do so in its own destructor (Terminate, then WaitFor), before those
+// members go.
 class TThread {
 public:
     virtual ~TThread();

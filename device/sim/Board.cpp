@@ -86,6 +86,7 @@ public:
         Configure(CardsFromEnvironment());
         clock_.SetManual(false);
         trace_.Keep(false);
+        trace_.OpenFromEnvironment();
     }
     void WakeAll()
     {

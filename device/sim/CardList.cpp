@@ -42,8 +42,7 @@ std::optional<CardSpec> ParseEntry(std::string_view entry)
 
 std::vector<CardSpec> DefaultCards()
 {
-    return {{"Simulated 24-bit DIO timing card", 0x0E57, 0, {}},
-            {"Simulated 24-bit DIO timing card, second revision", 0x2E50, 0, {}}};
+    return {{"Simulated DIO A", 0x0E57, 0, {}}, {"Simulated DIO B", 0x2E50, 0, {}}};
 }
 
 std::vector<CardSpec> ParseCardList(const std::string& text, std::string& errors)

@@ -26,7 +26,8 @@ std::vector<CardSpec> DefaultCards();
 // named on `errors`, one line each.
 std::vector<CardSpec> ParseCardList(const std::string& text, std::string& errors);
 
-// Back to the start: cards from the environment, fresh registers, steady clock, no trace kept.
+// Back to the start: cards and trace file from the environment, fresh registers, steady clock,
+// no trace kept in memory.
 void Reset();
 void ConfigureCards(std::vector<CardSpec> cards);
 

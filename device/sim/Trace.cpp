@@ -8,8 +8,13 @@
 
 namespace ZarvikSim {
 
-Trace::Trace()
+Trace::Trace() { OpenFromEnvironment(); }
+
+void Trace::OpenFromEnvironment()
 {
+    const std::lock_guard lock(mutex_);
+    if (file_)
+        std::fclose(std::exchange(file_, nullptr));
     const char* path = std::getenv("ZARVIK_SIM_TRACE");
     if (!path || !*path)
         return;

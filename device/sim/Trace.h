@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -17,7 +16,8 @@ public:
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
 
-    bool Active() const { return file_ || keep_; }
+    // Appends to the file named by ZARVIK_SIM_TRACE from now on, or to none.
+    void OpenFromEnvironment();
     void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void Keep(bool keep);
     std::vector<std::string> Take();
@@ -25,7 +25,7 @@ public:
 private:
     std::mutex mutex_;
     FILE* file_ = nullptr;
-    std::atomic<bool> keep_{false};
+    bool keep_ = false;
     std::vector<std::string> lines_;
 };
 

@@ -1,0 +1,343 @@
+// The form library's behaviours that the windows rely on, through the real Qt widgets.
+
+#include "Clicks.h"
+#include "ComCtrls.h"
+#include "Forms.h"
+#include "LastError.h"
+#include "Messages.h"
+#include "StdCtrls.h"
+#include "Thread.h"
+
+#include <QCoreApplication>
+#include <QTabBar>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(RadioButton, SelectionRunsTheClickHandlerOnceAndDeselectsItsPartner)
+{
+    TForm form;
+    auto* group = new TGroupBox(&form);
+    group->SetBounds(0, 0, 200, 80);
+    auto* first = new TRadioButton(group);
+    auto* second = new TRadioButton(group);
+    std::vector<TComponent*> clicks;
+    first->OnClick = second->OnClick = [&](TComponent* sender) { clicks.push_back(sender); };
+
+    first->SetChecked(true);
+    EXPECT_EQ(clicks, std::vector<TComponent*>{first});
+    first->SetChecked(true); // already selected: nothing
+    EXPECT_EQ(clicks.size(), 1u);
+
+    second->SetChecked(true);
+    EXPECT_EQ(clicks, (std::vector<TComponent*>{first, second}));
+    EXPECT_FALSE(first->Checked());
+
+    first->SetBounds(8, 16, 60, 17);
+    second->SetBounds(8, 40, 60, 17);
+    form.show();
+    ClickRadio(second); // a user's click on the selected one
+    EXPECT_EQ(clicks.size(), 2u);
+    ClickRadio(first);
+    EXPECT_EQ(clicks, (std::vector<TComponent*>{first, second, first}));
+    EXPECT_FALSE(second->Checked());
+}
+
+TEST(RadioGroup, ItemIndexFromCodeRunsTheClickHandlerAndMinusOneSelectsNothing)
+{
+    TForm form;
+    auto* group = new TRadioGroup(&form);
+    group->SetBounds(0, 0, 100, 80);
+    group->SetItems({"a", "b"});
+    int clicks = 0;
+    group->OnClick = [&](TComponent*) { ++clicks; };
+
+    group->SetItemIndex(-1);
+    EXPECT_EQ(clicks, 0);
+    group->SetItemIndex(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(group->ItemIndex(), 1);
+    group->SetItemIndex(1);
+    EXPECT_EQ(clicks, 1);
+    group->SetItemIndex(-1);
+    EXPECT_EQ(group->ItemIndex(), -1);
+    EXPECT_FALSE(group->Button(1)->isChecked());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(TrackBar, ChangeHandlerRunsForMovedPositionsOnlyAndPositionStaysInRange)
+{
+    TForm form;
+    auto* track = new TTrackBar(&form);
+    track->SetBounds(0, 0, 200, 32);
+    track->SetMin(1);
+    track->SetMax(256);
+    track->SetPosition(256);
+    std::vector<int> seen;
+    track->OnChange = [&](TComponent*) { seen.push_back(track->Position()); };
+
+    track->SetPosition(256); // unchanged
+    EXPECT_TRUE(seen.empty());
+    track->SetPosition(1000); // clamped to the maximum it already has
+    EXPECT_TRUE(seen.empty());
+    track->SetMax(100); // the maximum pulls the position down
+    EXPECT_EQ(seen, std::vector<int>{100});
+    track->SetPosition(-5);
+    EXPECT_EQ(track->Position(), 1);
+    EXPECT_EQ(seen, (std::vector<int>{100, 1}));
+
+    form.show();
+    track->setFocus();
+    QTest::keyClick(track, Qt::Key_Right); // the user moves it
+    EXPECT_EQ(seen, (std::vector<int>{100, 1, 2}));
+    QTest::keyClick(track, Qt::Key_Left);
+    QTest::keyClick(track, Qt::Key_Left); // at the minimum already: no change
+    EXPECT_EQ(seen, (std::vector<int>{100, 1, 2, 1}));
+
+    track->SetMin(1);
+    track->SetMax(1);
+    EXPECT_EQ(track->Position(), 1);
+}
+
+class PageControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.SetClientSize(300, 200);
+        pages = new TPageControl(&form);
+        pages->SetAlign(TAlign::Client);
+        first = new TTabSheet;
+        first->SetCaption("First");
+        pages->AddPage(first);
+        second = new TTabSheet;
+        second->SetCaption("Second");
+        pages->AddPage(second);
+        pages->OnChanging = [this](TComponent*, bool& allow) {
+            ++asked;
+            allow = allowChange;
+        };
+        form.show();
+    }
+    void ClickTab(int index)
+    {
+        QTabBar* bar = pages->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+
+    TForm form;
+    TPageControl* pages = nullptr;
+    TTabSheet* first = nullptr;
+    TTabSheet* second = nullptr;
+    int asked = 0;
+    bool allowChange = true;
+};
+
+TEST_F(PageControlTest, AUserClickIsAskedFirstAndCanBeRefused)
+{
+    allowChange = false;
+    ClickTab(1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pages->ActivePage(), first);
+
+    allowChange = true;
+    ClickTab(1);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(pages->ActivePage(), second);
+
+    ClickTab(1); // the page shown: no change, nothing asked
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(PageControlTest, KeyboardChangesAreAskedToo)
+{
+    allowChange = false;
+    pages->tabBar()->setFocus();
+    QTest::keyClick(pages->tabBar(), Qt::Key_Right);
+    QTest::keyClick(pages, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(pages->ActivePage(), first);
+    QTest::keyClick(pages->tabBar(), Qt::Key_Left); // no page to the left: nothing to ask
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(PageControlTest, AChangeByCodeIsNotAsked)
+{
+    allowChange = false;
+    pages->SetActivePage(second);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(pages->ActivePage(), second);
+}
+
+TEST(Layout, AControlAnchoredLeftAndRightWidensWithItsParent)
+{
+    TForm form;
+    form.SetClientSize(200, 100);
+    auto* panel = new TPanel(&form);
+    panel->SetBounds(0, 0, 200, 100);
+    panel->SetAnchors(akLeft | akTop | akRight | akBottom);
+    auto* stretched = new TButton(panel);
+    stretched->SetBounds(8, 8, 168, 24);
+    stretched->SetAnchors(akLeft | akTop | akRight);
+    auto* fixed = new TButton(panel);
+    fixed->SetBounds(8, 40, 50, 24);
+    auto* rightAnchored = new TButton(panel);
+    rightAnchored->SetBounds(150, 40, 40, 24);
+    rightAnchored->SetAnchors(akTop | akRight);
+
+    form.SetClientSize(260, 130); // by code
+    EXPECT_EQ(stretched->BoundsRect(), QRect(8, 8, 228, 24));
+    EXPECT_EQ(fixed->BoundsRect(), QRect(8, 40, 50, 24));
+    EXPECT_EQ(rightAnchored->BoundsRect(), QRect(210, 40, 40, 24));
+    EXPECT_EQ(panel->BoundsRect(), QRect(0, 0, 260, 130));
+
+    form.show();
+    form.resize(220, 130); // by the window system
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stretched->Width(), 188);
+}
+
+TEST(Layout, TopAlignedStripsStackInTheOrderOfTheirTops)
+{
+    TForm form;
+    form.SetClientSize(376, 288);
+    auto* third = new TPanel(&form);
+    third->SetBounds(0, 300, 10, 48);
+    auto* first = new TLabel(&form);
+    first->SetBounds(0, 0, 10, 16);
+    auto* second = new TTrackBar(&form);
+    second->SetBounds(0, 20, 10, 32);
+    for (TControl* strip : std::vector<TControl*>{first, second, third})
+        strip->SetAlign(TAlign::Top);
+
+    EXPECT_EQ(first->BoundsRect(), QRect(0, 0, 376, 16));
+    EXPECT_EQ(second->BoundsRect(), QRect(0, 16, 376, 32));
+    EXPECT_EQ(third->BoundsRect(), QRect(0, 48, 376, 48));
+
+    second->SetVisible(false); // a hidden strip gives up its place
+    EXPECT_EQ(third->Top(), 16);
+    form.SetClientSize(400, 288);
+    EXPECT_EQ(first->Width(), 400);
+}
+
+TEST(Messages, PostedFromAnotherThreadArriveInOrderOnTheUserInterfaceThread)
+{
+    TForm form;
+    std::vector<intptr_t> received;
+    bool allOnUiThread = true;
+    form.SetMessageHandler(WM_USER + 0x99, [&](TMessage& message) {
+        received.push_back(message.LParam);
+        allOnUiThread &= QThread::currentThread() == form.thread();
+    });
+    constexpr int Count = 1000;
+    std::thread sender([&] {
+        for (int i = 0; i < Count; ++i)
+            PostMessage(&form, WM_USER + 0x99, 0, i);
+    });
+    sender.join();
+    EXPECT_TRUE(received.empty()); // queued, not sent
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(received.size(), size_t(Count));
+    for (int i = 0; i < Count; ++i)
+        EXPECT_EQ(received[size_t(i)], i);
+    EXPECT_TRUE(allOnUiThread);
+    EXPECT_FALSE(PostMessage(nullptr, WM_USER, 0, 0));
+}
+
+class SlowThread : public TThread {
+public:
+    explicit SlowThread(std::atomic<bool>& ended) : ended_(ended) {}
+    ~SlowThread() override
+    {
+        Terminate();
+        WaitFor();
+    }
+
+protected:
+    void Execute() override
+    {
+        while (!Terminated())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // winding down takes time
+        ended_ = true;
+    }
+
+private:
+    std::atomic<bool>& ended_;
+};
+
+TEST(Thread, DestructorRequestsTheStopAndWaitsForTheEnd)
+{
+    std::atomic<bool> ended{false};
+    auto* thread = TThread::CreateRunning<SlowThread>(ended);
+    EXPECT_FALSE(thread->Finished());
+    EXPECT_FALSE(thread->Terminated());
+    delete thread;
+    EXPECT_TRUE(ended);
+}
+
+class QuickThread : public TThread {
+protected:
+    void Execute() override {}
+};
+
+TEST(Thread, FinishedStaysUntilDestroyed)
+{
+    auto* thread = TThread::CreateRunning<QuickThread>();
+    thread->WaitFor();
+    EXPECT_TRUE(thread->Finished());
+    EXPECT_NE(thread->Handle(), 0);
+    delete thread;
+}
+
+TEST(LastError, IsKeptPerThread)
+{
+    SetLastError(995);
+    uint32_t seenOnOtherThread = 1;
+    std::thread other([&] {
+        seenOnOtherThread = GetLastError();
+        SetLastError(2);
+    });
+    other.join();
+    EXPECT_EQ(seenOnOtherThread, 0u);
+    EXPECT_EQ(GetLastError(), 995u);
+}
+
+TEST(Form, FreeOnCloseDestroysTheWindowAfterTheEventInHand)
+{
+    QPointer<TForm> form = new TForm;
+    int closes = 0;
+    form->OnClose = [&](TComponent*, TCloseAction& action) {
+        ++closes;
+        action = TCloseAction::Free;
+    };
+    form->show();
+    form->Close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(form.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+}
+
+TEST(Label, ShowsLineBreaksAndKeepsItsCaption)
+{
+    TLabel label;
+    label.SetCaption("CardNum\r\n1");
+    EXPECT_EQ(label.Caption(), "CardNum\r\n1");
+    EXPECT_EQ(label.text(), "CardNum\n1");
+    label.SetCaption("&Duty && more");
+    EXPECT_EQ(label.text(), "Duty & more"); // no focus control: the mark is not shown
+    TButton target;
+    label.SetFocusControl(&target);
+    EXPECT_EQ(label.text(), "&Duty && more");
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+// The simulated card as a test fixture: a fresh card set for each test, its trace kept in memory.
+//   SimCard sim;
+//   sim.withCards({{"Bench", 0x0E57}}).manualClock().portConfig(0x80);
+
+#include "SimControl.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class SimCard {
+public:
+    SimCard()
+    {
+        ZarvikSim::Reset();
+        ZarvikSim::KeepTrace(true);
+    }
+    ~SimCard() { ZarvikSim::Reset(); }
+    SimCard(const SimCard&) = delete;
+    SimCard& operator=(const SimCard&) = delete;
+
+    SimCard& withCards(std::vector<ZarvikSim::CardSpec> cards)
+    {
+        ZarvikSim::ConfigureCards(std::move(cards));
+        return *this;
+    }
+    SimCard& manualClock()
+    {
+        ZarvikSim::UseManualClock(true);
+        return *this;
+    }
+    // Sets the port block as the card would read it, without a trace line.
+    SimCard& portConfig(uint8_t config, int card = 0)
+    {
+        ZarvikSim::Poke(card, 3, config);
+        return *this;
+    }
+    SimCard& poke(uint32_t offset, uint8_t value, int card = 0)
+    {
+        ZarvikSim::Poke(card, offset, value);
+        return *this;
+    }
+    SimCard& drivePin(int bit, bool level, int card = 0)
+    {
+        ZarvikSim::DrivePin(card, bit, level);
+        return *this;
+    }
+    void advance(int64_t ticks) { ZarvikSim::AdvanceClock(ticks); }
+    // The driver calls since the last look.
+    std::vector<std::string> trace() { return ZarvikSim::TakeTrace(); }
+};
