@@ -53,7 +53,7 @@ TEST(SimCardList, DefaultsToTwoSupportedCards)
 TEST(SimCardList, ConfiguredCardsIncludingAFailingQuery)
 {
     SimCard sim;
-    sim.withCards({{"Bench card", 0x1234}, {"", 0, 2}, {"", 0x0E57}});
+    sim.withCards({{"Bench card", 0x1234, 0, {}}, {"", 0, 2, {}}, {"", 0x0E57, 0, {}}});
     ASSERT_EQ(GetNumCards(), 3);
     const QueryResult bench = Query(0);
     EXPECT_EQ(bench.name, "Bench card");
@@ -343,9 +343,17 @@ TEST(SimCardConcurrency, WaitBesideRegisterCallsAndAbort)
     }
     while (interrupts < 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    AwaitWaiter(0);
-    AbortRequest(0);
+    // An abort reaches only a wait in progress; repeat it until one does.
+    std::atomic<bool> ended{false};
+    std::thread stopper([&] {
+        while (!ended) {
+            AbortRequest(0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
     waiter.join();
+    ended = true;
+    stopper.join();
     EXPECT_EQ(endError, uint32_t(ERROR_OPERATION_ABORTED));
 }
 

@@ -190,12 +190,12 @@ int32_t Wait(int32_t card)
             error = *std::exchange(slot->failNextWait, std::nullopt);
             break;
         }
-        if (slot->model.TakeInterrupt(clock.Now())) {
-            result = 1;
-            break;
-        }
         if (slot->aborts != abortsAtStart) {
             error = ERROR_OPERATION_ABORTED;
+            break;
+        }
+        if (slot->model.TakeInterrupt(clock.Now())) {
+            result = 1;
             break;
         }
         // Sleep until the next edge falls due or something changes; never spin.

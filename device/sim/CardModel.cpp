@@ -89,7 +89,9 @@ void CardModel::AdvanceTo(Tick now)
 {
     if (now <= time_)
         return;
-    for (int bit = 0; bit < Bits; ++bit) {
+    const bool anyTrain = std::any_of(generators_.begin(), generators_.end(),
+                                      [](const auto& generator) { return generator.has_value(); });
+    for (int bit = 0; anyTrain && bit < Bits; ++bit) {
         const Signal signal = PinSignal(bit);
         if (signal.constant)
             continue;
@@ -128,23 +130,31 @@ template <class Apply> void CardModel::Change(Tick now, Apply&& apply)
 
 uint8_t CardModel::Mem(uint32_t offset) const
 {
-    const auto it = memory_.find(offset);
-    return it == memory_.end() ? 0 : it->second;
+    if (offset < DenseSize)
+        return dense_[offset];
+    const auto it = sparse_.find(offset);
+    return it == sparse_.end() ? 0 : it->second;
+}
+
+uint8_t& CardModel::MemRef(uint32_t offset)
+{
+    return offset < DenseSize ? dense_[offset] : sparse_[offset];
 }
 
 uint32_t CardModel::Read(uint32_t offset, int bytes, Tick now)
 {
     AdvanceTo(now);
+    const bool readsPorts = offset < PortCount;
+    const auto levels = readsPorts ? LevelsAt(time_) : std::array<bool, Bits>{};
     uint32_t value = 0;
     for (int i = 0; i < bytes; ++i)
-        value |= uint32_t(ReadByte(offset + i)) << (8 * i);
+        value |= uint32_t(ReadByte(offset + i, levels)) << (8 * i);
     return value;
 }
 
-uint8_t CardModel::ReadByte(uint32_t offset) const
+uint8_t CardModel::ReadByte(uint32_t offset, const std::array<bool, Bits>& levels) const
 {
     if (offset < PortCount) {
-        const auto levels = LevelsAt(time_);
         uint8_t value = 0;
         for (int i = 0; i < 8; ++i)
             value |= uint8_t(levels[offset * 8 + i]) << i;
@@ -186,7 +196,7 @@ void CardModel::Write(uint32_t offset, int bytes, uint32_t value, Tick now)
         std::array<uint8_t, 4> before{};
         for (int i = 0; i < bytes; ++i) {
             before[i] = Mem(offset + i);
-            memory_[offset + i] = ByteOf(value, i);
+            MemRef(offset + i) = ByteOf(value, i);
         }
         OnWrite(offset, bytes, before);
     });
@@ -200,11 +210,11 @@ void CardModel::OnWrite(uint32_t offset, int bytes, const std::array<uint8_t, 4>
         if (control & Reg::Config::ModeSet) {
             config_ = control;
             for (uint32_t port = 0; port < PortCount; ++port)
-                memory_[port] = 0; // a mode-set clears the output latches
+                MemRef(port) = 0; // a mode-set clears the output latches
         } else {
             // Bit set/reset of one port C bit.
             const uint8_t mask = uint8_t(1u << ((control >> 1) & 7));
-            memory_[Reg::PortC] = (control & 1) ? (Mem(Reg::PortC) | mask)
+            MemRef(Reg::PortC) = (control & 1) ? (Mem(Reg::PortC) | mask)
                                                 : (Mem(Reg::PortC) & ~mask);
         }
     }
@@ -250,7 +260,7 @@ void CardModel::Poke(uint32_t offset, uint8_t value, Tick now)
         if (offset == Reg::PortConfig)
             config_ = value;
         else
-            memory_[offset] = value;
+            MemRef(offset) = value;
     });
 }
 

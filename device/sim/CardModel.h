@@ -59,12 +59,17 @@ private:
     template <class Apply> void Change(Tick now, Apply&& apply);
     void OnWrite(uint32_t offset, int bytes, const std::array<uint8_t, 4>& before);
     void StartPulses(uint32_t mask);
-    uint8_t ReadByte(uint32_t offset) const;
+    uint8_t ReadByte(uint32_t offset, const std::array<bool, Bits>& levels) const;
     uint32_t MeasuredValue(int bit, uint32_t reg) const;
     uint8_t Mem(uint32_t offset) const;
     uint32_t Read32(uint32_t offset) const;
 
-    std::unordered_map<uint32_t, uint8_t> memory_;
+    uint8_t& MemRef(uint32_t offset);
+
+    // Registers up to the last bit block in an array, anything beyond in a map.
+    static constexpr uint32_t DenseSize = 0x1900;
+    std::array<uint8_t, DenseSize> dense_{};
+    std::unordered_map<uint32_t, uint8_t> sparse_;
     uint8_t config_ = 0x9B; // the 8255 starts with every port an input
     std::array<std::optional<PulseTrain>, Bits> generators_;
     std::array<std::optional<bool>, Bits> externalDrive_;

@@ -15,10 +15,12 @@ void Trace::OpenFromEnvironment()
     const std::lock_guard lock(mutex_);
     if (file_)
         std::fclose(std::exchange(file_, nullptr));
+    enabled_ = keep_;
     const char* path = std::getenv("ZARVIK_SIM_TRACE");
     if (!path || !*path)
         return;
     file_ = std::fopen(path, "a");
+    enabled_ = file_ || keep_;
     if (!file_)
         std::fprintf(stderr, "ZARVIK_SIM_TRACE: cannot open \"%s\" for appending (%s); no trace\n",
                      path, std::strerror(errno));
@@ -32,6 +34,8 @@ Trace::~Trace()
 
 void Trace::Line(const char* format, ...)
 {
+    if (!enabled_)
+        return;
     char buffer[128];
     va_list args;
     va_start(args, format);
@@ -51,6 +55,7 @@ void Trace::Keep(bool keep)
 {
     const std::lock_guard lock(mutex_);
     keep_ = keep;
+    enabled_ = file_ || keep_;
     if (!keep)
         lines_.clear();
 }

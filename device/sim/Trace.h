@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -26,6 +27,7 @@ private:
     std::mutex mutex_;
     FILE* file_ = nullptr;
     bool keep_ = false;
+    std::atomic<bool> enabled_{false}; // a file or keep_: lines are wanted
     std::vector<std::string> lines_;
 };
 
