@@ -11,23 +11,20 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-TLabel* MakeCardLabel(QWidget* panel, const char* name, TAlign align)
-{
+TLabel* MakeCardLabel(QWidget* panel, const char* name, TAlign align) {
     auto* label = MakeLabel(panel, name, {0, 0, 72, 32}, QString());
     label->SetAlign(align);
     return label;
 }
 
-TButton* MakeFunctionButton(QWidget* sheet, const char* name, int top, const char* caption)
-{
+TButton* MakeFunctionButton(QWidget* sheet, const char* name, int top, const char* caption) {
     auto* button = Make<TButton>(sheet, name, {8, top, 168, 24});
     button->SetCaption(QString::fromLatin1(caption));
     button->SetAnchors(akLeft | akTop | akRight);
     return button;
 }
 
-TPanel* MakeRow(QWidget* parent, const char* name, int top)
-{
+TPanel* MakeRow(QWidget* parent, const char* name, int top) {
     auto* row = Make<TPanel>(parent, name, {0, top, parent->width(), 32});
     row->SetAnchors(akLeft | akTop | akRight);
     return row;
@@ -35,18 +32,19 @@ TPanel* MakeRow(QWidget* parent, const char* name, int top)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* owner) : TForm(owner)
-{
+TMainForm::TMainForm(QWidget* owner)
+    : TForm(owner) {
     LayOut();
     OnCreate = [this](TComponent* sender) { FormCreate(sender); };
     CardRadios->OnClick = [this](TComponent* sender) { CardRadiosClick(sender); };
-    MainPages->OnChanging = [this](TComponent* sender, bool& allow) { MainPagesChanging(sender, allow); };
+    MainPages->OnChanging = [this](TComponent* sender, bool& allow) {
+        MainPagesChanging(sender, allow);
+    };
     SwitchBoxButton->OnClick = [this](TComponent* sender) { SwitchBoxButtonClick(sender); };
     AddFunctionWindow([] { return SwitchBoxForm; });
 }
 
-void TMainForm::LayOut()
-{
+void TMainForm::LayOut() {
     setObjectName(QStringLiteral("MainForm"));
     SetCaption(QStringLiteral("Main"));
     SetOuterSize(200, 411);
@@ -71,15 +69,16 @@ void TMainForm::LayOut()
     FunctionSheet = Make<TTabSheet>(nullptr, "FunctionSheet");
     FunctionSheet->SetCaption(QStringLiteral("Functions"));
     MainPages->AddPage(FunctionSheet);
-    SwitchBoxButton = MakeFunctionButton(FunctionSheet, "SwitchBoxButton", 8, "Basic DIO Switch Box");
+    SwitchBoxButton =
+        MakeFunctionButton(FunctionSheet, "SwitchBoxButton", 8, "Basic DIO Switch Box");
     PulseInButton = MakeFunctionButton(FunctionSheet, "PulseInButton", 40, "Pulse Input (Port A)");
-    PulseOutButton = MakeFunctionButton(FunctionSheet, "PulseOutButton", 72, "Pulse Output (Port B)");
+    PulseOutButton =
+        MakeFunctionButton(FunctionSheet, "PulseOutButton", 72, "Pulse Output (Port B)");
     EventCountButton = MakeFunctionButton(FunctionSheet, "EventCountButton", 104, "Event Counting");
     MainPages->SetActivePage(FunctionSheet);
 }
 
-void TMainForm::FormCreate(TComponent*)
-{
+void TMainForm::FormCreate(TComponent*) {
     ApplySystemFont(Font());
     int32_t firstSupported = -1;
     // A negative count from the driver means no cards.
@@ -88,7 +87,8 @@ void TMainForm::FormCreate(TComponent*)
         TCardData& card = Cards[n];
         QString entry;
         if (QueryCardData(int32_t(n), card)) {
-            entry = card.Name + QStringLiteral(" [") + DeviceIdText(card.DeviceID) + QStringLiteral("]");
+            entry = card.Name + QStringLiteral(" [") + DeviceIdText(card.DeviceID) +
+                    QStringLiteral("]");
             if (card.Supported && firstSupported < 0)
                 firstSupported = int32_t(n);
         } else {
@@ -106,8 +106,7 @@ void TMainForm::FormCreate(TComponent*)
     }
 }
 
-void TMainForm::CardRadiosClick(TComponent*)
-{
+void TMainForm::CardRadiosClick(TComponent*) {
     CardNum = CardRadios->ItemIndex();
     const int32_t selected = CardNum;
     if (selected < 0) {
@@ -121,29 +120,30 @@ void TMainForm::CardRadiosClick(TComponent*)
     CardNumLabel->SetCaption(QStringLiteral("CardNum\r\n") + QString::number(selected));
     CardNameLabel->SetCaption(QStringLiteral("Name\r\n") + card.Name);
     CardDIDLabel->SetCaption(QStringLiteral("DeviceID\r\n") + DeviceIdText(card.DeviceID));
-    ForThisSampleLabel->SetCaption(card.Supported ? QString() : QStringLiteral("Not For This Sample"));
+    ForThisSampleLabel->SetCaption(card.Supported ? QString()
+                                                  : QStringLiteral("Not For This Sample"));
 }
 
-void TMainForm::MainPagesChanging(TComponent*, bool& allowChange)
-{
+void TMainForm::MainPagesChanging(TComponent*, bool& allowChange) {
     if (MainPages->ActivePage() == SelSheet) {
         const int32_t selected = CardNum;
-        allowChange = selected >= 0 && size_t(selected) < Cards.size() && Cards[size_t(selected)].Supported;
+        allowChange =
+            selected >= 0 && size_t(selected) < Cards.size() && Cards[size_t(selected)].Supported;
     } else if (MainPages->ActivePage() == FunctionSheet) {
         CloseFunctionWindows();
     }
 }
 
-void TMainForm::AddFunctionWindow(std::function<TForm*()> reference)
-{
+void TMainForm::AddFunctionWindow(std::function<TForm*()> reference) {
     functionWindows_.push_back(std::move(reference));
 }
 
-void TMainForm::CloseFunctionWindows()
-{
+void TMainForm::CloseFunctionWindows() {
     for (const auto& reference : functionWindows_)
         if (TForm* window = reference())
             window->Close();
 }
 
-void TMainForm::SwitchBoxButtonClick(TComponent*) { ShowFunctionWindow(SwitchBoxForm); }
+void TMainForm::SwitchBoxButtonClick(TComponent*) {
+    ShowFunctionWindow(SwitchBoxForm);
+}

@@ -23,8 +23,7 @@ public:
     void SwitchBoxButtonClick(TComponent* sender);
 
     // Opens the function window of a kind, or brings the open one to the front, and activates it.
-    template <class Form> void ShowFunctionWindow(Form*& reference)
-    {
+    template <class Form> void ShowFunctionWindow(Form*& reference) {
         if (!reference)
             Application->CreateForm(reference);
         reference->Hide();

@@ -9,8 +9,7 @@
 
 namespace {
 
-void PortBlockRead(benchmark::State& state)
-{
+void PortBlockRead(benchmark::State& state) {
     ZarvikSim::Reset();
     RelOutPortB(0, Reg::PortConfig, 0x90);
     for (auto _ : state)
@@ -18,11 +17,11 @@ void PortBlockRead(benchmark::State& state)
 }
 BENCHMARK(PortBlockRead);
 
-void PortBlockReadWithPulseTrain(benchmark::State& state)
-{
+void PortBlockReadWithPulseTrain(benchmark::State& state) {
     ZarvikSim::Reset();
     RelOutPortB(0, Reg::PortConfig, 0x90);
-    RelOutPortB(0, Reg::BitReg(8, Reg::BitOutCtl), Reg::OutCtl::HighGoing | Reg::OutCtl::Continuous);
+    RelOutPortB(0, Reg::BitReg(8, Reg::BitOutCtl),
+                Reg::OutCtl::HighGoing | Reg::OutCtl::Continuous);
     RelOutPort(0, Reg::BitReg(8, Reg::BitActiveTime), 125);
     RelOutPort(0, Reg::BitReg(8, Reg::BitInactiveTime), 125);
     RelOutPortL(0, Reg::PulseStart, Reg::PulseStartMask(8));
@@ -31,8 +30,7 @@ void PortBlockReadWithPulseTrain(benchmark::State& state)
 }
 BENCHMARK(PortBlockReadWithPulseTrain);
 
-void WaitForPendingInterrupt(benchmark::State& state)
-{
+void WaitForPendingInterrupt(benchmark::State& state) {
     ZarvikSim::Reset();
     ZarvikSim::RaiseInterrupts(0, uint64_t(1) << 40);
     for (auto _ : state)

@@ -33,15 +33,17 @@ inline constexpr uint32_t BitBlockBase = 0x100;
 inline constexpr uint32_t BitBlockSize = 0x100;
 
 // Address of a bit-block register of DIO bit n (0..23).
-constexpr uint32_t BitReg(uint32_t bit, uint32_t regInBlock)
-{
+constexpr uint32_t BitReg(uint32_t bit, uint32_t regInBlock) {
     return BitBlockBase + bit * BitBlockSize + regInBlock;
 }
 
 // PulseStart value that starts the programmed output of DIO bit n (0..31).
-constexpr uint32_t PulseStartMask(uint32_t bit) { return uint32_t{1} << bit; }
+constexpr uint32_t PulseStartMask(uint32_t bit) {
+    return uint32_t{1} << bit;
+}
 
-// PortConfig: the 8255 mode-set control word, both groups in mode 0; a direction bit is 1 for input.
+// PortConfig: the 8255 mode-set control word, both groups in mode 0; a direction bit is 1 for
+// input.
 namespace Config {
 inline constexpr uint8_t ModeSet = 0x80;
 inline constexpr uint8_t PortAInput = 0x10;
@@ -50,15 +52,14 @@ inline constexpr uint8_t PortBInput = 0x02;
 inline constexpr uint8_t PortCLowInput = 0x01;
 
 // The mode-0 control word for the given directions.
-constexpr uint8_t Compose(bool portAInput, bool portBInput, bool portCLowInput, bool portCHighInput)
-{
+constexpr uint8_t Compose(bool portAInput, bool portBInput, bool portCLowInput,
+                          bool portCHighInput) {
     return uint8_t(ModeSet | (portAInput ? PortAInput : 0) | (portBInput ? PortBInput : 0) |
                    (portCLowInput ? PortCLowInput : 0) | (portCHighInput ? PortCHighInput : 0));
 }
 
 // The direction bit that governs DIO bit n (0..23).
-constexpr uint8_t DirectionMask(uint32_t bit)
-{
+constexpr uint8_t DirectionMask(uint32_t bit) {
     if (bit < 8)
         return PortAInput;
     if (bit < 16)
@@ -66,7 +67,9 @@ constexpr uint8_t DirectionMask(uint32_t bit)
     return bit < 20 ? PortCLowInput : PortCHighInput;
 }
 
-constexpr bool IsInput(uint8_t config, uint32_t bit) { return (config & DirectionMask(bit)) != 0; }
+constexpr bool IsInput(uint8_t config, uint32_t bit) {
+    return (config & DirectionMask(bit)) != 0;
+}
 } // namespace Config
 
 // BitOutCtl: pulse output control of bits 8..15; all other bits are written as 0.

@@ -5,8 +5,7 @@
 #include "StdCtrls.h"
 
 template <class Control>
-Control* Make(QWidget* parent, const char* name, const QRect& bounds = {})
-{
+Control* Make(QWidget* parent, const char* name, const QRect& bounds = {}) {
     auto* control = new Control(parent);
     control->setObjectName(QString::fromLatin1(name));
     if (!bounds.isNull())
@@ -16,8 +15,7 @@ Control* Make(QWidget* parent, const char* name, const QRect& bounds = {})
 
 // A label of fixed size with its text centred vertically, as the windows lay out their labels.
 inline TLabel* MakeLabel(QWidget* parent, const char* name, const QRect& bounds,
-                         const QString& caption, TAlignment alignment = TAlignment::Center)
-{
+                         const QString& caption, TAlignment alignment = TAlignment::Center) {
     auto* label = Make<TLabel>(parent, name, bounds);
     label->SetAutoSize(false);
     label->SetAlignment(alignment);

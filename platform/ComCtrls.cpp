@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <QStyleOptionTabWidgetFrame>
 
-TTrackBar::TTrackBar(QWidget* parent) : TControlOf(parent)
-{
+TTrackBar::TTrackBar(QWidget* parent)
+    : TControlOf(parent) {
     setOrientation(Qt::Horizontal);
     setTickPosition(QSlider::TicksBelow);
     setRange(0, 10);
@@ -19,10 +19,12 @@ TTrackBar::TTrackBar(QWidget* parent) : TControlOf(parent)
     });
 }
 
-TRadioGroup::TRadioGroup(QWidget* parent) : TControlOf(parent) { Layout::Watch(this); }
+TRadioGroup::TRadioGroup(QWidget* parent)
+    : TControlOf(parent) {
+    Layout::Watch(this);
+}
 
-void TRadioGroup::SetItems(const QStringList& items)
-{
+void TRadioGroup::SetItems(const QStringList& items) {
     SetItemIndex(-1);
     for (QRadioButton* button : buttons_)
         delete button;
@@ -32,8 +34,7 @@ void TRadioGroup::SetItems(const QStringList& items)
         AddItem(item);
 }
 
-void TRadioGroup::AddItem(const QString& item)
-{
+void TRadioGroup::AddItem(const QString& item) {
     const int index = int(buttons_.size());
     auto* button = new QRadioButton(item, this);
     connect(button, &QRadioButton::toggled, this, [this, index](bool checked) {
@@ -46,14 +47,12 @@ void TRadioGroup::AddItem(const QString& item)
     ArrangeButtons();
 }
 
-void TRadioGroup::SetColumns(int columns)
-{
+void TRadioGroup::SetColumns(int columns) {
     columns_ = std::max(columns, 1);
     ArrangeButtons();
 }
 
-void TRadioGroup::SetItemIndex(int index)
-{
+void TRadioGroup::SetItemIndex(int index) {
     if (index >= 0 && index < int(buttons_.size())) {
         buttons_[size_t(index)]->setChecked(true);
         return;
@@ -68,15 +67,13 @@ void TRadioGroup::SetItemIndex(int index)
     selected->setAutoExclusive(true);
 }
 
-void TRadioGroup::ButtonSelected(int index)
-{
+void TRadioGroup::ButtonSelected(int index) {
     itemIndex_ = index;
     if (OnClick)
         OnClick(this);
 }
 
-void TRadioGroup::ArrangeButtons()
-{
+void TRadioGroup::ArrangeButtons() {
     if (buttons_.empty())
         return;
     // Columns of equal width, rows of equal height below the caption.
@@ -92,11 +89,10 @@ void TRadioGroup::ArrangeButtons()
                                          top + rowHeight * (i % perColumn), columnWidth, rowHeight);
 }
 
-void TTabSheet::SetCaption(const QString& caption)
-{
+void TTabSheet::SetCaption(const QString& caption) {
     caption_ = caption;
-    if (auto* pages = qobject_cast<QTabWidget*>(parentWidget() ? parentWidget()->parentWidget()
-                                                               : nullptr))
+    if (auto* pages =
+            qobject_cast<QTabWidget*>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
         pages->setTabText(pages->indexOf(this), caption);
 }
 
@@ -106,8 +102,7 @@ namespace {
 class NarrowTabStyle : public QProxyStyle {
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override
-    {
+                    const QWidget* widget) const override {
         if (metric == PM_TabBarTabHSpace)
             return 12;
         return QProxyStyle::pixelMetric(metric, option, widget);
@@ -120,16 +115,16 @@ public:
 // keys, the wheel or a mnemonic.
 class TPageTabBar : public QTabBar {
 public:
-    explicit TPageTabBar(TPageControl* pages) : QTabBar(pages), pages_(pages)
-    {
+    explicit TPageTabBar(TPageControl* pages)
+        : QTabBar(pages)
+        , pages_(pages) {
         auto* style = new NarrowTabStyle;
         style->setParent(this);
         setStyle(style);
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
+    void mousePressEvent(QMouseEvent* event) override {
         const int index = tabAt(event->position().toPoint());
         if (event->button() == Qt::LeftButton && index >= 0 && index != currentIndex() &&
             isTabEnabled(index) && !pages_->UserMayChange()) {
@@ -138,8 +133,7 @@ protected:
         }
         QTabBar::mousePressEvent(event);
     }
-    void keyPressEvent(QKeyEvent* event) override
-    {
+    void keyPressEvent(QKeyEvent* event) override {
         const bool back = event->key() == (isRightToLeft() ? Qt::Key_Right : Qt::Key_Left);
         const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
         if (arrow && pages_->NextEnabledPage(back ? -1 : 1, false) >= 0 &&
@@ -149,8 +143,7 @@ protected:
         }
         QTabBar::keyPressEvent(event);
     }
-    void wheelEvent(QWheelEvent* event) override
-    {
+    void wheelEvent(QWheelEvent* event) override {
         const QPoint delta = event->angleDelta();
         const int step = std::abs(delta.y()) > std::abs(delta.x()) ? delta.y() : delta.x();
         if (step != 0 && pages_->NextEnabledPage(step > 0 ? -1 : 1, false) >= 0 &&
@@ -160,8 +153,7 @@ protected:
         }
         QTabBar::wheelEvent(event);
     }
-    bool event(QEvent* event) override
-    {
+    bool event(QEvent* event) override {
         if (event->type() == QEvent::Shortcut && MnemonicLeadsAway(event) &&
             !pages_->UserMayChange())
             return true;
@@ -169,8 +161,7 @@ protected:
     }
 
 private:
-    bool MnemonicLeadsAway(QEvent* event) const
-    {
+    bool MnemonicLeadsAway(QEvent* event) const {
         const auto* shortcut = static_cast<QShortcutEvent*>(event);
         for (int i = 0; i < count(); ++i)
             if (i != currentIndex() && isTabEnabled(i) &&
@@ -182,8 +173,8 @@ private:
     TPageControl* pages_;
 };
 
-TPageControl::TPageControl(QWidget* parent) : TControlOf(parent)
-{
+TPageControl::TPageControl(QWidget* parent)
+    : TControlOf(parent) {
     setTabBar(new TPageTabBar(this));
     Layout::Watch(this);
     connect(this, &QTabWidget::currentChanged, this, [this] {
@@ -192,21 +183,22 @@ TPageControl::TPageControl(QWidget* parent) : TControlOf(parent)
     });
 }
 
-void TPageControl::AddPage(TTabSheet* page)
-{
+void TPageControl::AddPage(TTabSheet* page) {
     addTab(page, page->Caption());
     Resized();
 }
 
-TTabSheet* TPageControl::ActivePage() const { return dynamic_cast<TTabSheet*>(currentWidget()); }
+TTabSheet* TPageControl::ActivePage() const {
+    return dynamic_cast<TTabSheet*>(currentWidget());
+}
 
-void TPageControl::Resized()
-{
+void TPageControl::Resized() {
     // Qt sizes the pages only once the control is shown; controls laid out on a page need the
     // page's size before that.
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
-    const QSize pageSize = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).size();
+    const QSize pageSize =
+        style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).size();
     for (int i = 0; i < count(); ++i) {
         QWidget* page = widget(i);
         page->resize(pageSize);
@@ -214,8 +206,7 @@ void TPageControl::Resized()
     }
 }
 
-void TPageControl::keyPressEvent(QKeyEvent* event)
-{
+void TPageControl::keyPressEvent(QKeyEvent* event) {
     const bool ctrlTab = (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
                          (event->modifiers() & Qt::ControlModifier);
     if (ctrlTab && NextEnabledPage(1, true) >= 0 && !UserMayChange()) {
@@ -225,16 +216,14 @@ void TPageControl::keyPressEvent(QKeyEvent* event)
     QTabWidget::keyPressEvent(event);
 }
 
-bool TPageControl::UserMayChange()
-{
+bool TPageControl::UserMayChange() {
     bool allow = true;
     if (OnChanging)
         OnChanging(this, allow);
     return allow;
 }
 
-int TPageControl::NextEnabledPage(int offset, bool wrap) const
-{
+int TPageControl::NextEnabledPage(int offset, bool wrap) const {
     const int pages = count();
     int index = currentIndex();
     for (int step = 1; step < pages; ++step) {

@@ -60,7 +60,8 @@ private:
 
 class TTabSheet : public TControlOf<TTabSheet, QWidget> {
 public:
-    explicit TTabSheet(QWidget* parent = nullptr) : TControlOf(parent) {}
+    explicit TTabSheet(QWidget* parent = nullptr)
+        : TControlOf(parent) {}
     QString Caption() const override { return caption_; }
     void SetCaption(const QString& caption) override;
 

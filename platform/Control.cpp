@@ -4,30 +4,38 @@
 
 #include <QWidget>
 
-TControl::TControl(QWidget* self) : widget_(self)
-{
+TControl::TControl(QWidget* self)
+    : widget_(self) {
     if (QWidget* parent = widget_->parentWidget()) {
         Layout::Watch(parent);
         widget_->show();
     }
 }
 
-int TControl::Left() const { return widget_->x(); }
-int TControl::Top() const { return widget_->y(); }
-int TControl::Width() const { return widget_->width(); }
-int TControl::Height() const { return widget_->height(); }
-QRect TControl::BoundsRect() const { return widget_->geometry(); }
+int TControl::Left() const {
+    return widget_->x();
+}
+int TControl::Top() const {
+    return widget_->y();
+}
+int TControl::Width() const {
+    return widget_->width();
+}
+int TControl::Height() const {
+    return widget_->height();
+}
+QRect TControl::BoundsRect() const {
+    return widget_->geometry();
+}
 
-void TControl::SetBounds(int left, int top, int width, int height)
-{
+void TControl::SetBounds(int left, int top, int width, int height) {
     widget_->setGeometry(left, top, width, height);
     Layout::FollowResize(widget_);
     if (align_ != TAlign::None)
         Layout::Realign(Parent());
 }
 
-void TControl::SetVisible(bool visible)
-{
+void TControl::SetVisible(bool visible) {
     visible_ = visible;
     if (Parent()) // a control without a parent is never shown
         widget_->setVisible(visible);
@@ -35,13 +43,18 @@ void TControl::SetVisible(bool visible)
         Layout::Realign(Parent());
 }
 
-bool TControl::Enabled() const { return widget_->isEnabled(); }
-void TControl::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
+bool TControl::Enabled() const {
+    return widget_->isEnabled();
+}
+void TControl::SetEnabled(bool enabled) {
+    widget_->setEnabled(enabled);
+}
 
-QWidget* TControl::Parent() const { return widget_->isWindow() ? nullptr : widget_->parentWidget(); }
+QWidget* TControl::Parent() const {
+    return widget_->isWindow() ? nullptr : widget_->parentWidget();
+}
 
-void TControl::SetParent(QWidget* parent)
-{
+void TControl::SetParent(QWidget* parent) {
     const QRect bounds = BoundsRect();
     widget_->setParent(parent);
     widget_->setGeometry(bounds);
@@ -53,17 +66,17 @@ void TControl::SetParent(QWidget* parent)
         Layout::Realign(parent);
 }
 
-void TControl::SetOwner(QObject* owner)
-{
+void TControl::SetOwner(QObject* owner) {
     owner_ = owner;
     if (owner)
         QObject::connect(owner, &QObject::destroyed, widget_, [this] { delete widget_; });
 }
 
-void TControl::SetAlign(TAlign align)
-{
+void TControl::SetAlign(TAlign align) {
     align_ = align;
     Layout::Realign(Parent());
 }
 
-QRect TControl::ClientRect() const { return widget_->rect(); }
+QRect TControl::ClientRect() const {
+    return widget_->rect();
+}

@@ -34,7 +34,9 @@ public:
     int Height() const;
     QRect BoundsRect() const;
     void SetBounds(int left, int top, int width, int height);
-    void SetBounds(const QRect& bounds) { SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height()); }
+    void SetBounds(const QRect& bounds) {
+        SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    }
     void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
     void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
     void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
@@ -73,9 +75,10 @@ private:
 // The Qt widget `Base` as a control of kind `Self`.
 template <class Self, class Base> class TControlOf : public Base, public TControl {
 public:
-    explicit TControlOf(QWidget* parent = nullptr) : Base(parent), TControl(this) {}
-    TControl* NewOfSameKind(QObject* owner) const override
-    {
+    explicit TControlOf(QWidget* parent = nullptr)
+        : Base(parent)
+        , TControl(this) {}
+    TControl* NewOfSameKind(QObject* owner) const override {
         auto* control = new Self();
         control->SetOwner(owner);
         return control;

@@ -3,33 +3,35 @@
 #include <cmath>
 
 namespace {
-int RoundHalfAway(double value) { return int(std::lround(value)); }
+int RoundHalfAway(double value) {
+    return int(std::lround(value));
+}
 } // namespace
 
-void TFont::SetName(const QString& name)
-{
+void TFont::SetName(const QString& name) {
     name_ = name;
     Changed();
 }
 
-void TFont::SetHeight(int height)
-{
+void TFont::SetHeight(int height) {
     height_ = height;
     Changed();
 }
 
-void TFont::SetPixelsPerInch(int pixelsPerInch)
-{
+void TFont::SetPixelsPerInch(int pixelsPerInch) {
     pixelsPerInch_ = pixelsPerInch;
     Changed();
 }
 
-int TFont::Size() const { return RoundHalfAway(-height_ * 72.0 / pixelsPerInch_); }
+int TFont::Size() const {
+    return RoundHalfAway(-height_ * 72.0 / pixelsPerInch_);
+}
 
-void TFont::SetSize(int points) { SetHeight(RoundHalfAway(-points * pixelsPerInch_ / 72.0)); }
+void TFont::SetSize(int points) {
+    SetHeight(RoundHalfAway(-points * pixelsPerInch_ / 72.0));
+}
 
-void TFont::Changed()
-{
+void TFont::Changed() {
     if (OnChange)
         OnChange();
 }

@@ -11,15 +11,14 @@
 TApplication* Application = nullptr;
 
 namespace {
-int ScreenPixelsPerInch()
-{
+int ScreenPixelsPerInch() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? int(std::lround(screen->logicalDotsPerInchY())) : 96;
 }
 } // namespace
 
-TForm::TForm(QWidget* owner) : TControlOf(nullptr)
-{
+TForm::TForm(QWidget* owner)
+    : TControlOf(nullptr) {
     if (owner)
         setParent(owner, Qt::Dialog); // owned: the window system keeps it above its owner
     Layout::Watch(this);
@@ -27,8 +26,7 @@ TForm::TForm(QWidget* owner) : TControlOf(nullptr)
     ApplyFont();
 }
 
-void TForm::ApplyFont()
-{
+void TForm::ApplyFont() {
     QFont qtFont = font();
     qtFont.setFamily(font_.Name());
     // Controls take the size in points over at the screen's resolution.
@@ -40,42 +38,40 @@ void TForm::ApplyFont()
     setFont(qtFont);
 }
 
-void TForm::SetVisible(bool visible) { setVisible(visible); }
+void TForm::SetVisible(bool visible) {
+    setVisible(visible);
+}
 
-void TForm::SetClientSize(int width, int height)
-{
+void TForm::SetClientSize(int width, int height) {
     resize(width, height);
     Layout::FollowResize(this);
 }
 
-void TForm::SetOuterSize(int width, int height)
-{
+void TForm::SetOuterSize(int width, int height) {
     constexpr int FrameWidth = 2 * 4;
     constexpr int FrameHeight = 2 * 4 + 26;
     SetClientSize(width - FrameWidth, height - FrameHeight);
 }
 
-void TForm::Show()
-{
+void TForm::Show() {
     show();
     raise();
 }
 
-void TForm::SetFocus() { activateWindow(); }
+void TForm::SetFocus() {
+    activateWindow();
+}
 
-void TForm::DoCreate()
-{
+void TForm::DoCreate() {
     if (OnCreate)
         OnCreate(this);
 }
 
-void TForm::SetMessageHandler(uint32_t msg, TMessageHandler handler)
-{
+void TForm::SetMessageHandler(uint32_t msg, TMessageHandler handler) {
     messageHandlers_[msg] = std::move(handler);
 }
 
-bool TForm::event(QEvent* event)
-{
+bool TForm::event(QEvent* event) {
     if (event->type() != TMessageEvent::Type())
         return QWidget::event(event);
     TMessage& message = static_cast<TMessageEvent*>(event)->Message();
@@ -84,8 +80,7 @@ bool TForm::event(QEvent* event)
     return true;
 }
 
-void TForm::closeEvent(QCloseEvent* event)
-{
+void TForm::closeEvent(QCloseEvent* event) {
     TCloseAction action = TCloseAction::Hide;
     if (OnClose)
         OnClose(this, action);
@@ -108,8 +103,7 @@ void TForm::closeEvent(QCloseEvent* event)
         Application->Terminate();
 }
 
-void TForm::showEvent(QShowEvent* event)
-{
+void TForm::showEvent(QShowEvent* event) {
     if (position_ == TPosition::ScreenCenter && !placed_) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();
@@ -121,26 +115,25 @@ void TForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-TApplication::TApplication()
-{
+TApplication::TApplication() {
     Application = this;
     // The message loop ends when the main window closes, not when the last window does: Qt's own
     // ending would close the function windows first.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
-TApplication::~TApplication()
-{
+TApplication::~TApplication() {
     delete mainForm_; // and with it every window it owns, without their close handling
     Application = nullptr;
 }
 
-int TApplication::Run()
-{
+int TApplication::Run() {
     if (!mainForm_)
         return 0;
     mainForm_->Show();
     return QCoreApplication::exec();
 }
 
-void TApplication::Terminate() { QCoreApplication::exit(0); }
+void TApplication::Terminate() {
+    QCoreApplication::exit(0);
+}

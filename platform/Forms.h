@@ -10,8 +10,8 @@
 #include <QWidget>
 
 #include <functional>
-#include <utility>
 #include <map>
+#include <utility>
 
 enum class TCloseAction : uint8_t { None, Hide, Free, Minimize };
 enum class TPosition : uint8_t { Default, ScreenCenter };
@@ -71,8 +71,7 @@ public:
 
     // Creates a window owned by the main window (if there is one yet). `reference` points to the
     // window before its OnCreate runs, and is null again if the creation fails.
-    template <class Form> void CreateForm(Form*& reference)
-    {
+    template <class Form> void CreateForm(Form*& reference) {
         reference = new Form(mainForm_.data());
         try {
             reference->DoCreate();

@@ -16,22 +16,19 @@ constexpr char LaidOutSize[] = "TLayoutSize";
 
 class ResizeWatcher : public QObject {
 public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize)
             FollowResize(static_cast<QWidget*>(watched));
         return false;
     }
 };
 
-ResizeWatcher& Watcher()
-{
+ResizeWatcher& Watcher() {
     static ResizeWatcher watcher;
     return watcher;
 }
 
-std::vector<TControl*> ChildControls(QWidget* parent)
-{
+std::vector<TControl*> ChildControls(QWidget* parent) {
     std::vector<TControl*> controls;
     for (QObject* child : parent->children())
         if (auto* control = dynamic_cast<TControl*>(child))
@@ -39,8 +36,7 @@ std::vector<TControl*> ChildControls(QWidget* parent)
     return controls;
 }
 
-void FollowAnchors(TControl* control, QSize delta)
-{
+void FollowAnchors(TControl* control, QSize delta) {
     if (control->Align() != TAlign::None)
         return;
     QRect bounds = control->BoundsRect();
@@ -63,8 +59,7 @@ void FollowAnchors(TControl* control, QSize delta)
 }
 
 // Aligned controls of one kind, in the order they take their place.
-std::vector<TControl*> Aligned(const std::vector<TControl*>& controls, TAlign align)
-{
+std::vector<TControl*> Aligned(const std::vector<TControl*>& controls, TAlign align) {
     std::vector<TControl*> result;
     std::copy_if(controls.begin(), controls.end(), std::back_inserter(result),
                  [align](TControl* c) { return c->Align() == align && c->Visible(); });
@@ -85,8 +80,7 @@ std::vector<TControl*> Aligned(const std::vector<TControl*>& controls, TAlign al
     return result;
 }
 
-void Place(TControl* control, const QRect& bounds)
-{
+void Place(TControl* control, const QRect& bounds) {
     if (control->BoundsRect() != bounds)
         control->Widget()->setGeometry(bounds);
     FollowResize(control->Widget());
@@ -94,16 +88,14 @@ void Place(TControl* control, const QRect& bounds)
 
 } // namespace
 
-void Watch(QWidget* parent)
-{
+void Watch(QWidget* parent) {
     if (!parent || parent->property(LaidOutSize).isValid())
         return;
     parent->setProperty(LaidOutSize, parent->size());
     parent->installEventFilter(&Watcher());
 }
 
-void FollowResize(QWidget* parent)
-{
+void FollowResize(QWidget* parent) {
     const QVariant laidOut = parent->property(LaidOutSize);
     if (!laidOut.isValid())
         return;
@@ -118,8 +110,7 @@ void FollowResize(QWidget* parent)
     Realign(parent);
 }
 
-void Realign(QWidget* parent)
-{
+void Realign(QWidget* parent) {
     if (!parent)
         return;
     const auto controls = ChildControls(parent);

@@ -18,7 +18,9 @@ struct TMessage {
 
 class TMessageEvent : public QEvent {
 public:
-    explicit TMessageEvent(const TMessage& message) : QEvent(Type()), message_(message) {}
+    explicit TMessageEvent(const TMessage& message)
+        : QEvent(Type())
+        , message_(message) {}
     static QEvent::Type Type();
     TMessage& Message() { return message_; }
 

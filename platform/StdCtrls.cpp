@@ -2,16 +2,17 @@
 
 #include <QFontMetrics>
 
-TLabel::TLabel(QWidget* parent) : TControlOf(parent) { UpdateAlignment(); }
+TLabel::TLabel(QWidget* parent)
+    : TControlOf(parent) {
+    UpdateAlignment();
+}
 
-void TLabel::SetCaption(const QString& caption)
-{
+void TLabel::SetCaption(const QString& caption) {
     caption_ = caption;
     ShowCaption();
 }
 
-void TLabel::ShowCaption()
-{
+void TLabel::ShowCaption() {
     QString text = caption_;
     text.remove(QLatin1Char('\r')); // "\r\n" starts a new line, as "\n" does
     if (!buddy()) {
@@ -25,27 +26,23 @@ void TLabel::ShowCaption()
         adjustSize();
 }
 
-void TLabel::SetAutoSize(bool autoSize)
-{
+void TLabel::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
     if (autoSize_)
         adjustSize();
 }
 
-void TLabel::SetAlignment(TAlignment alignment)
-{
+void TLabel::SetAlignment(TAlignment alignment) {
     alignment_ = alignment;
     UpdateAlignment();
 }
 
-void TLabel::SetLayout(TTextLayout layout)
-{
+void TLabel::SetLayout(TTextLayout layout) {
     layout_ = layout;
     UpdateAlignment();
 }
 
-void TLabel::UpdateAlignment()
-{
+void TLabel::UpdateAlignment() {
     Qt::Alignment flags;
     switch (alignment_) {
     case TAlignment::LeftJustify:
@@ -72,60 +69,56 @@ void TLabel::UpdateAlignment()
     setAlignment(flags);
 }
 
-void TLabel::SetColor(const QColor& color)
-{
+void TLabel::SetColor(const QColor& color) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, color);
     setPalette(palette);
     setAutoFillBackground(true);
 }
 
-void TLabel::SetFontColor(const QColor& color)
-{
+void TLabel::SetFontColor(const QColor& color) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, color);
     setPalette(palette);
 }
 
-void TLabel::SetFocusControl(QWidget* control)
-{
+void TLabel::SetFocusControl(QWidget* control) {
     setBuddy(control);
     ShowCaption();
 }
 
-TButton::TButton(QWidget* parent) : TControlOf(parent)
-{
+TButton::TButton(QWidget* parent)
+    : TControlOf(parent) {
     connect(this, &QPushButton::clicked, this, [this] {
         if (OnClick)
             OnClick(this);
     });
 }
 
-TRadioButton::TRadioButton(QWidget* parent) : TControlOf(parent)
-{
+TRadioButton::TRadioButton(QWidget* parent)
+    : TControlOf(parent) {
     connect(this, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked && OnClick)
             OnClick(this);
     });
 }
 
-TCheckBox::TCheckBox(QWidget* parent) : TControlOf(parent)
-{
+TCheckBox::TCheckBox(QWidget* parent)
+    : TControlOf(parent) {
     connect(this, &QCheckBox::toggled, this, [this] {
         if (OnClick)
             OnClick(this);
     });
 }
 
-QRect TGroupBox::ClientRect() const
-{
+QRect TGroupBox::ClientRect() const {
     // Below the caption, inside the frame.
     constexpr int Frame = 2;
     return rect().adjusted(Frame, fontMetrics().height(), -Frame, -Frame);
 }
 
-TComboBox::TComboBox(QWidget* parent) : TControlOf(parent)
-{
+TComboBox::TComboBox(QWidget* parent)
+    : TControlOf(parent) {
     setEditable(false);
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
         if (OnChange)
@@ -133,8 +126,7 @@ TComboBox::TComboBox(QWidget* parent) : TControlOf(parent)
     });
 }
 
-void TComboBox::SetItems(const QStringList& items)
-{
+void TComboBox::SetItems(const QStringList& items) {
     clear();
     addItems(items);
     setCurrentIndex(-1);

@@ -18,7 +18,8 @@ enum class TTextLayout : uint8_t { Top, Center, Bottom };
 
 class TPanel : public TControlOf<TPanel, QFrame> {
 public:
-    explicit TPanel(QWidget* parent = nullptr) : TControlOf(parent) {}
+    explicit TPanel(QWidget* parent = nullptr)
+        : TControlOf(parent) {}
 };
 
 class TLabel : public TControlOf<TLabel, QLabel> {
@@ -80,7 +81,8 @@ public:
 
 class TGroupBox : public TControlOf<TGroupBox, QGroupBox> {
 public:
-    explicit TGroupBox(QWidget* parent = nullptr) : TControlOf(parent) {}
+    explicit TGroupBox(QWidget* parent = nullptr)
+        : TControlOf(parent) {}
     QString Caption() const override { return title(); }
     void SetCaption(const QString& caption) override { setTitle(caption); }
     QRect ClientRect() const override;

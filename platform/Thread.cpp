@@ -2,14 +2,12 @@
 
 #include <unistd.h>
 
-TThread::~TThread()
-{
+TThread::~TThread() {
     Terminate();
     WaitFor();
 }
 
-void TThread::Start()
-{
+void TThread::Start() {
     thread_ = std::thread([this] {
         handle_ = gettid();
         Execute();
@@ -17,8 +15,7 @@ void TThread::Start()
     });
 }
 
-void TThread::WaitFor()
-{
+void TThread::WaitFor() {
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
         thread_.join();
 }

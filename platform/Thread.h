@@ -19,8 +19,7 @@ public:
     TThread& operator=(const TThread&) = delete;
 
     // Creates a thread object of kind T, already running.
-    template <class T, class... Args> static T* CreateRunning(Args&&... args)
-    {
+    template <class T, class... Args> static T* CreateRunning(Args&&... args) {
         auto thread = std::make_unique<T>(std::forward<Args>(args)...);
         thread->Start();
         return thread.release();

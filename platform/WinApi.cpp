@@ -12,33 +12,30 @@
 #include <cmath>
 #include <thread>
 
-bool SetThreadPriority(TThreadHandle thread, int priority)
-{
+bool SetThreadPriority(TThreadHandle thread, int priority) {
     constexpr int NicePerStep = 5;
     return setpriority(PRIO_PROCESS, id_t(thread), -priority * NicePerStep) == 0;
 }
 
-void Sleep(uint32_t milliseconds)
-{
+void Sleep(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-std::optional<TMessageFont> SystemMessageFont()
-{
+std::optional<TMessageFont> SystemMessageFont() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !screen)
         return std::nullopt;
     const QFont font = QApplication::font("QMessageBox");
-    const int height = font.pixelSize() > 0
-                           ? font.pixelSize()
-                           : int(std::lround(font.pointSizeF() * screen->logicalDotsPerInchY() / 72));
+    const int height =
+        font.pixelSize() > 0
+            ? font.pixelSize()
+            : int(std::lround(font.pointSizeF() * screen->logicalDotsPerInchY() / 72));
     return TMessageFont{font.family(), -height};
 }
 
 namespace {
 
-QString ReadDecimalSymbol()
-{
+QString ReadDecimalSymbol() {
     const QString symbol = QLocale().decimalPoint();
     return symbol.isEmpty() ? QStringLiteral(".") : symbol;
 }
@@ -46,16 +43,15 @@ QString ReadDecimalSymbol()
 // Keeps the symbol and reads it again on the application's locale-change event.
 class DecimalSymbolCache : public QObject {
 public:
-    DecimalSymbolCache() : symbol_(ReadDecimalSymbol())
-    {
+    DecimalSymbolCache()
+        : symbol_(ReadDecimalSymbol()) {
         if (QCoreApplication* app = QCoreApplication::instance()) {
             moveToThread(app->thread());
             app->installEventFilter(this);
         }
     }
     QString Symbol() const { return symbol_; }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == QCoreApplication::instance() && event->type() == QEvent::LocaleChange)
             symbol_ = ReadDecimalSymbol();
         return false;
@@ -67,8 +63,7 @@ private:
 
 } // namespace
 
-QString DecimalSymbol()
-{
+QString DecimalSymbol() {
     if (!QCoreApplication::instance())
         return ReadDecimalSymbol();
     static DecimalSymbolCache cache;

@@ -10,5 +10,8 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 [ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DZARVIK_SANITIZE=thread -DZARVIK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan --target device_test
-TSAN_OPTIONS="halt_on_error=1" build-tsan/bin/device_test \
+# ThreadSanitizer cannot map its shadow memory under some kernels' address randomisation.
+fixed_layout=()
+setarch "$(uname -m)" -R true 2>/dev/null && fixed_layout=(setarch "$(uname -m)" -R)
+TSAN_OPTIONS="halt_on_error=1" "${fixed_layout[@]}" build-tsan/bin/device_test \
     --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*'

@@ -10,15 +10,15 @@
 std::vector<TCardData> Cards;
 std::atomic<int32_t> CardNum{0};
 
-bool IsSupportedDevice(uint32_t deviceId) { return deviceId == 0x0E57 || deviceId == 0x2E50; }
+bool IsSupportedDevice(uint32_t deviceId) {
+    return deviceId == 0x0E57 || deviceId == 0x2E50;
+}
 
-QString DeviceIdText(uint32_t deviceId)
-{
+QString DeviceIdText(uint32_t deviceId) {
     return QStringLiteral("%1").arg(deviceId, 4, 16, QLatin1Char('0')).toUpper();
 }
 
-bool QueryCardData(int32_t card, TCardData& data)
-{
+bool QueryCardData(int32_t card, TCardData& data) {
     constexpr uint32_t BufferSize = 256;
     QByteArray name(BufferSize, '\0');
     uint32_t nameSize = BufferSize;

@@ -9,13 +9,12 @@
 namespace {
 
 // Shifted coordinate, kept within what a widget can hold.
-int Shift(int coordinate, int64_t cells, int cellSize)
-{
-    return int(std::clamp<int64_t>(coordinate + cells * cellSize, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+int Shift(int coordinate, int64_t cells, int cellSize) {
+    return int(
+        std::clamp<int64_t>(coordinate + cells * cellSize, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 }
 
-void CopyKindSpecific(TControl* copy, const TControl* templ)
-{
+void CopyKindSpecific(TControl* copy, const TControl* templ) {
     if (auto* button = dynamic_cast<TButton*>(copy)) {
         button->OnClick = static_cast<const TButton*>(templ)->OnClick;
         button->SetCaption(templ->Caption());
@@ -30,8 +29,7 @@ void CopyKindSpecific(TControl* copy, const TControl* templ)
 
 } // namespace
 
-TControl* CloneControl(QObject* owner, const TControl* templ, int32_t count, uint8_t direction)
-{
+TControl* CloneControl(QObject* owner, const TControl* templ, int32_t count, uint8_t direction) {
     TControl* copy = templ->NewOfSameKind(owner);
     CopyKindSpecific(copy, templ);
     // Tags wrap around rather than overflow.

@@ -19,8 +19,7 @@ struct DecimalDigits {
     int exponent = 0;
 };
 
-DecimalDigits Expand(double magnitude, int digits)
-{
+DecimalDigits Expand(double magnitude, int digits) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*e", ExpansionDigits - 1, magnitude);
     // text: d.ddddddddddddddddde[+-]XX
@@ -47,8 +46,7 @@ DecimalDigits Expand(double magnitude, int digits)
 
 } // namespace
 
-QString FormatGeneral(double value, int digits, const QString& separator)
-{
+QString FormatGeneral(double value, int digits, const QString& separator) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
@@ -75,20 +73,17 @@ QString FormatGeneral(double value, int digits, const QString& separator)
     return text + QLatin1Char('E') + QString::number(exponent - 1);
 }
 
-QString FormatGeneral(double value, int digits)
-{
+QString FormatGeneral(double value, int digits) {
     return FormatGeneral(value, digits, DecimalSymbol());
 }
 
-QString FormatTime(double seconds)
-{
+QString FormatTime(double seconds) {
     if (seconds < 0.000001)
         return FormatGeneral(seconds * 1'000'000'000.0, 3) + QStringLiteral("ns");
     return FormatGeneral(seconds * 1'000'000.0, 3) + QStringLiteral("\u00B5s");
 }
 
-QString FormatFrequency(double hertz)
-{
+QString FormatFrequency(double hertz) {
     if (hertz >= 1'000'000)
         return FormatGeneral(hertz / 1'000'000.0, 3) + QStringLiteral("MHz");
     if (hertz >= 1'000)

@@ -5,10 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 
-void ApplySystemFont(TFont& font) { ApplySystemFont(font, SystemMessageFont()); }
+void ApplySystemFont(TFont& font) {
+    ApplySystemFont(font, SystemMessageFont());
+}
 
-void ApplySystemFont(TFont& font, const std::optional<TMessageFont>& messageFont)
-{
+void ApplySystemFont(TFont& font, const std::optional<TMessageFont>& messageFont) {
     int points = 0;
     if (messageFont) {
         // Pixels at 96 per inch to points; a half goes to the even neighbour.

@@ -11,8 +11,7 @@ namespace {
 
 class CloneControlTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         form.SetClientSize(344, 200);
         group = new TGroupBox(&form);
         group->SetBounds(0, 0, 344, 104);
@@ -21,8 +20,7 @@ protected:
     TGroupBox* group = nullptr;
 };
 
-TEST_F(CloneControlTest, ButtonKeepsCaptionAndSharedClickHandler)
-{
+TEST_F(CloneControlTest, ButtonKeepsCaptionAndSharedClickHandler) {
     auto* templ = new TButton(group);
     templ->SetBounds(304, 48, 32, 16);
     templ->SetCaption("1");
@@ -45,8 +43,7 @@ TEST_F(CloneControlTest, ButtonKeepsCaptionAndSharedClickHandler)
     EXPECT_EQ(clickedTags, std::vector<int32_t>{11}) << "the copy is the sender";
 }
 
-TEST_F(CloneControlTest, LabelKeepsSizingAlignmentLayoutAndCaption)
-{
+TEST_F(CloneControlTest, LabelKeepsSizingAlignmentLayoutAndCaption) {
     auto* templ = new TLabel(group);
     templ->SetAutoSize(false);
     templ->SetAlignment(TAlignment::RightJustify);
@@ -65,8 +62,7 @@ TEST_F(CloneControlTest, LabelKeepsSizingAlignmentLayoutAndCaption)
     EXPECT_FALSE(copy->wordWrap()) << "word wrap is not copied";
 }
 
-TEST_F(CloneControlTest, CountZeroAndUnknownDirectionsStayOnTheTemplate)
-{
+TEST_F(CloneControlTest, CountZeroAndUnknownDirectionsStayOnTheTemplate) {
     auto* templ = new TLabel(group);
     templ->SetAutoSize(false);
     templ->SetBounds(304, 32, 32, 16);
@@ -77,8 +73,8 @@ TEST_F(CloneControlTest, CountZeroAndUnknownDirectionsStayOnTheTemplate)
         QRect bounds;
         int32_t tag;
     } cases[] = {
-        {0, cdLeft, {304, 32, 32, 16}, 5}, {4, 4, {304, 32, 32, 16}, 9},
-        {4, 200, {304, 32, 32, 16}, 9},   {1, cdUp, {304, 16, 32, 16}, 6},
+        {0, cdLeft, {304, 32, 32, 16}, 5},  {4, 4, {304, 32, 32, 16}, 9},
+        {4, 200, {304, 32, 32, 16}, 9},     {1, cdUp, {304, 16, 32, 16}, 6},
         {2, cdRight, {368, 32, 32, 16}, 7}, {-1, cdLeft, {336, 32, 32, 16}, 4},
     };
     for (const auto& c : cases) {
@@ -88,8 +84,7 @@ TEST_F(CloneControlTest, CountZeroAndUnknownDirectionsStayOnTheTemplate)
     }
 }
 
-TEST_F(CloneControlTest, OtherKindsGetTagBoundsAnchorsAlignAndParentOnly)
-{
+TEST_F(CloneControlTest, OtherKindsGetTagBoundsAnchorsAlignAndParentOnly) {
     auto* templ = new TRadioButton(group);
     templ->SetBounds(8, 16, 56, 17);
     templ->SetCaption("Input");
@@ -107,8 +102,7 @@ TEST_F(CloneControlTest, OtherKindsGetTagBoundsAnchorsAlignAndParentOnly)
     EXPECT_EQ(copy->Parent(), group);
 }
 
-TEST_F(CloneControlTest, ATemplateWithoutParentGivesAnUnshownCopyThatGoesWithItsOwner)
-{
+TEST_F(CloneControlTest, ATemplateWithoutParentGivesAnUnshownCopyThatGoesWithItsOwner) {
     TLabel templ;
     templ.SetCaption("x");
     QPointer<QWidget> copy;
@@ -121,8 +115,7 @@ TEST_F(CloneControlTest, ATemplateWithoutParentGivesAnUnshownCopyThatGoesWithIts
     EXPECT_TRUE(copy.isNull());
 }
 
-TEST_F(CloneControlTest, TagsWrapInsteadOfOverflowing)
-{
+TEST_F(CloneControlTest, TagsWrapInsteadOfOverflowing) {
     auto* templ = new TButton(group);
     templ->SetTag(INT32_MAX);
     EXPECT_EQ(CloneControl(&form, templ, 1, cdLeft)->Tag(), INT32_MIN);

@@ -22,8 +22,7 @@ struct Case {
     const char* text;
 };
 
-TEST(FormatTime, Table)
-{
+TEST(FormatTime, Table) {
     const Case cases[] = {
         {0, "0ns"},
         {1 / Ticks, "8ns"},
@@ -42,42 +41,56 @@ TEST(FormatTime, Table)
         EXPECT_EQ(FormatTime(c.input), QString::fromUtf8(c.text)) << c.input;
 }
 
-TEST(FormatFrequency, Table)
-{
+TEST(FormatFrequency, Table) {
     const struct {
         double period;
         const char* text;
     } cases[] = {
-        {1, "125MHz"},        {2, "62.5MHz"},        {3, "41.7MHz"},        {40, "3.13MHz"},
-        {125, "1MHz"},        {126, "992kHz"},       {250, "500kHz"},       {400, "313kHz"},
-        {1000, "125kHz"},     {65536, "1.91kHz"},    {125000, "1kHz"},      {125001, "1E3Hz"},
-        {125063, "999Hz"},    {4294967295.0, "0.0291Hz"},
+        {1, "125MHz"},     {2, "62.5MHz"},
+        {3, "41.7MHz"},    {40, "3.13MHz"},
+        {125, "1MHz"},     {126, "992kHz"},
+        {250, "500kHz"},   {400, "313kHz"},
+        {1000, "125kHz"},  {65536, "1.91kHz"},
+        {125000, "1kHz"},  {125001, "1E3Hz"},
+        {125063, "999Hz"}, {4294967295.0, "0.0291Hz"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFrequency(Ticks / c.period), QString::fromUtf8(c.text)) << c.period;
 }
 
-TEST(FormatGeneral, Table)
-{
+TEST(FormatGeneral, Table) {
     const struct {
         double value;
         int digits;
         const char* text;
     } cases[] = {
-        {1234, 3, "1.23E3"},  {0.0001234, 3, "0.000123"}, {0.000045, 3, "4.5E-5"},
-        {-2.5, 3, "-2.5"},    {50, 15, "50"},             {33.33, 15, "33.33"},
-        {0.4, 15, "0.4"},     {0.0291, 3, "0.0291"},      {62.5, 3, "62.5"},
-        {100, 3, "100"},      {1, 3, "1"},                {1e3, 3, "1E3"},
-        {4.5e-5, 3, "4.5E-5"}, {3.125, 3, "3.13"},        {0.0625, 2, "0.063"},
-        {999.5, 3, "1E3"},    {0.0001, 3, "0.0001"},      {0.00001, 3, "1E-5"},
-        {0, 15, "0"},         {-1234567, 3, "-1.23E6"},   {12.5, 2, "13"},
+        {1234, 3, "1.23E3"},
+        {0.0001234, 3, "0.000123"},
+        {0.000045, 3, "4.5E-5"},
+        {-2.5, 3, "-2.5"},
+        {50, 15, "50"},
+        {33.33, 15, "33.33"},
+        {0.4, 15, "0.4"},
+        {0.0291, 3, "0.0291"},
+        {62.5, 3, "62.5"},
+        {100, 3, "100"},
+        {1, 3, "1"},
+        {1e3, 3, "1E3"},
+        {4.5e-5, 3, "4.5E-5"},
+        {3.125, 3, "3.13"},
+        {0.0625, 2, "0.063"},
+        {999.5, 3, "1E3"},
+        {0.0001, 3, "0.0001"},
+        {0.00001, 3, "1E-5"},
+        {0, 15, "0"},
+        {-1234567, 3, "-1.23E6"},
+        {12.5, 2, "13"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatGeneral(c.value, c.digits, "."), c.text) << c.value << " " << c.digits;
 }
 
-TEST(FormatFrequency, UsesTheUsersDecimalSymbol)
-{
+TEST(FormatFrequency, UsesTheUsersDecimalSymbol) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QEvent change(QEvent::LocaleChange);
@@ -95,8 +108,7 @@ TEST(FormatFrequency, UsesTheUsersDecimalSymbol)
 // arithmetic, rounded to 18 digits (to nearest, ties to even), then to `digits` (halves up).
 class Reference {
 public:
-    static std::string Format(double value, int digits)
-    {
+    static std::string Format(double value, int digits) {
         if (value == 0)
             return "0";
         int binaryExponent = 0;
@@ -116,7 +128,8 @@ public:
             const std::string rest = all.substr(18);
             all.resize(18);
             const bool tie = rest[0] == '5' && rest.find_first_not_of('0', 1) == std::string::npos;
-            const bool up = rest[0] > '5' || (rest[0] == '5' && !tie) || (tie && (all[17] - '0') % 2);
+            const bool up =
+                rest[0] > '5' || (rest[0] == '5' && !tie) || (tie && (all[17] - '0') % 2);
             if (up && Increment(all))
                 ++exponent;
         }
@@ -149,8 +162,7 @@ public:
 private:
     static constexpr uint64_t Base = 1'000'000'000;
 
-    static void Multiply(std::vector<uint32_t>& number, uint32_t factor)
-    {
+    static void Multiply(std::vector<uint32_t>& number, uint32_t factor) {
         uint64_t carry = 0;
         for (uint32_t& limb : number) {
             const uint64_t product = uint64_t(limb) * factor + carry;
@@ -160,8 +172,7 @@ private:
         if (carry)
             number.push_back(uint32_t(carry));
     }
-    static std::string ToDecimal(const std::vector<uint32_t>& number)
-    {
+    static std::string ToDecimal(const std::vector<uint32_t>& number) {
         std::string text;
         for (auto limb = number.rbegin(); limb != number.rend(); ++limb) {
             std::string part = std::to_string(*limb);
@@ -171,8 +182,7 @@ private:
         return text;
     }
     // Adds one in the last place; true when the carry ran out of the first digit.
-    static bool Increment(std::string& digits)
-    {
+    static bool Increment(std::string& digits) {
         for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
             if (*d != '9') {
                 ++*d;
@@ -185,8 +195,7 @@ private:
     }
 };
 
-TEST(FormatGeneral, AgreesWithExactDecimalArithmetic)
-{
+TEST(FormatGeneral, AgreesWithExactDecimalArithmetic) {
     std::mt19937_64 random(20261215);
     std::uniform_real_distribution<double> decade(-30, 30);
     std::uniform_int_distribution<int> digits(2, 18);

@@ -25,15 +25,13 @@ using ZarvikSim::CardSpec;
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void Open(std::vector<CardSpec> cards)
-    {
+    void Open(std::vector<CardSpec> cards) {
         sim.withCards(std::move(cards));
         application.emplace();
         application->CreateForm(MainForm);
         MainForm->show();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         application.reset(); // every window goes with it
         MainForm = nullptr;
         SwitchBoxForm = nullptr;
@@ -41,13 +39,11 @@ protected:
         CardNum = 0;
     }
     QStringList Items() const { return MainForm->CardRadios->Items(); }
-    QStringList Labels() const
-    {
+    QStringList Labels() const {
         return {MainForm->CardNumLabel->Caption(), MainForm->CardNameLabel->Caption(),
                 MainForm->ForThisSampleLabel->Caption(), MainForm->CardDIDLabel->Caption()};
     }
-    void ClickTab(TTabSheet* sheet)
-    {
+    void ClickTab(TTabSheet* sheet) {
         QTabBar* tabs = MainForm->MainPages->tabBar();
         const int index = MainForm->MainPages->indexOf(sheet);
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
@@ -59,8 +55,7 @@ protected:
 
 const QString NoCard = "<No Card Selected>";
 
-TEST_F(MainWindowTest, EnumerationCases)
-{
+TEST_F(MainWindowTest, EnumerationCases) {
     const QString longName(300, QLatin1Char('x'));
     const struct {
         const char* name;
@@ -79,19 +74,30 @@ TEST_F(MainWindowTest, EnumerationCases)
          {"[0] a [0001]", "[1] b [FFFF]", "[2] c [0E57]", "[3] d [2E50]"},
          2,
          {"CardNum\r\n2", "Name\r\nc", "", "DeviceID\r\n0E57"}},
-        {"none supported", {{"a", 0x00FF}, {"b", 0x12345}}, {"[0] a [00FF]", "[1] b [12345]"}, -1,
+        {"none supported",
+         {{"a", 0x00FF}, {"b", 0x12345}},
+         {"[0] a [00FF]", "[1] b [12345]"},
+         -1,
          {"", NoCard, "", ""}},
         {"a failed query",
          {{"a", 0x0E57}, {"", 0, 2}},
          {"[0] a [0E57]", "[1] <Error 2 Querying>"},
          0,
          {"CardNum\r\n0", "Name\r\na", "", "DeviceID\r\n0E57"}},
-        {"a name size of 1", {{"ignored", 0x0E57, 0, 1}}, {"[0]  [0E57]"}, 0,
+        {"a name size of 1",
+         {{"ignored", 0x0E57, 0, 1}},
+         {"[0]  [0E57]"},
+         0,
          {"CardNum\r\n0", "Name\r\n", "", "DeviceID\r\n0E57"}},
-        {"a name size of 0", {{"ignored", 0x0E57, 0, 0}}, {"[0]  [0E57]"}, 0,
+        {"a name size of 0",
+         {{"ignored", 0x0E57, 0, 0}},
+         {"[0]  [0E57]"},
+         0,
          {"CardNum\r\n0", "Name\r\n", "", "DeviceID\r\n0E57"}},
-        {"a name larger than the buffer", {{longName.toStdString(), 0x2E50}},
-         {"[0] " + longName.left(255) + " [2E50]"}, 0,
+        {"a name larger than the buffer",
+         {{longName.toStdString(), 0x2E50}},
+         {"[0] " + longName.left(255) + " [2E50]"},
+         0,
          {"CardNum\r\n0", "Name\r\n" + longName.left(255), "", "DeviceID\r\n2E50"}},
         {"no card at all", {}, {}, -1, {"", NoCard, "", ""}},
     };
@@ -108,19 +114,17 @@ TEST_F(MainWindowTest, EnumerationCases)
     }
 }
 
-TEST_F(MainWindowTest, EnumerationQueriesEachCardOnceAndTouchesNoRegister)
-{
+TEST_F(MainWindowTest, EnumerationQueriesEachCardOnceAndTouchesNoRegister) {
     Open({{"a", 0x1234}, {"", 0, 5}, {"c", 0x0E57}});
     EXPECT_EQ(sim.trace(), (std::vector<std::string>{"GetNumCards 3", "QueryCardInfo 0 1",
-                                                      "QueryCardInfo 1 0", "QueryCardInfo 2 1"}));
+                                                     "QueryCardInfo 1 0", "QueryCardInfo 2 1"}));
     EXPECT_EQ(Cards.size(), 3u);
     EXPECT_EQ(Cards[1].Name, "<Error 5 Querying>");
     EXPECT_FALSE(Cards[1].Supported);
     EXPECT_TRUE(Cards[2].Supported);
 }
 
-TEST_F(MainWindowTest, ClickingAnUnsupportedOrFailedCardShowsIt)
-{
+TEST_F(MainWindowTest, ClickingAnUnsupportedOrFailedCardShowsIt) {
     Open({{"a", 0x00FF}, {"", 0, 2}});
     ClickRadio(MainForm->CardRadios->Button(0));
     EXPECT_EQ(CardNum, 0);
@@ -132,8 +136,7 @@ TEST_F(MainWindowTest, ClickingAnUnsupportedOrFailedCardShowsIt)
     EXPECT_EQ(MainForm->CardNameLabel->text(), "Name\n<Error 2 Querying>");
 }
 
-TEST_F(MainWindowTest, FunctionsPageIsRefusedWithoutASupportedCard)
-{
+TEST_F(MainWindowTest, FunctionsPageIsRefusedWithoutASupportedCard) {
     Open({{"a", 0x00FF}, {"b", 0x0E57}});
     ASSERT_EQ(MainForm->MainPages->ActivePage(), MainForm->FunctionSheet);
     ClickTab(MainForm->SelSheet);
@@ -149,8 +152,7 @@ TEST_F(MainWindowTest, FunctionsPageIsRefusedWithoutASupportedCard)
     EXPECT_EQ(CardNum, 1);
 }
 
-TEST_F(MainWindowTest, FunctionsPageIsRefusedWithNoCardAtAll)
-{
+TEST_F(MainWindowTest, FunctionsPageIsRefusedWithNoCardAtAll) {
     Open({});
     ClickTab(MainForm->FunctionSheet);
     EXPECT_EQ(MainForm->MainPages->ActivePage(), MainForm->SelSheet);
@@ -159,8 +161,9 @@ TEST_F(MainWindowTest, FunctionsPageIsRefusedWithNoCardAtAll)
 // A function window that notes its closing, in place of the windows still to come.
 class TestWindow : public TForm {
 public:
-    TestWindow(TestWindow*& reference, int& closes) : reference_(reference), closes_(closes)
-    {
+    TestWindow(TestWindow*& reference, int& closes)
+        : reference_(reference)
+        , closes_(closes) {
         OnClose = [this](TComponent*, TCloseAction& action) {
             ++closes_;
             reference_ = nullptr;
@@ -173,8 +176,7 @@ private:
     int& closes_;
 };
 
-TEST_F(MainWindowTest, LeavingFunctionsClosesEveryWindowInOrder)
-{
+TEST_F(MainWindowTest, LeavingFunctionsClosesEveryWindowInOrder) {
     Open({{"a", 0x0E57}});
     TestWindow* pulseOut = nullptr;
     TestWindow* pulseIn = nullptr;
@@ -189,10 +191,13 @@ TEST_F(MainWindowTest, LeavingFunctionsClosesEveryWindowInOrder)
     QTest::mouseClick(MainForm->SwitchBoxButton, Qt::LeftButton);
     ASSERT_NE(SwitchBoxForm, nullptr);
     QStringList destroyed;
-    const std::pair<QObject*, QString> windows[] = {
-        {events, "events"}, {pulseIn, "pulse in"}, {SwitchBoxForm, "switch box"}, {pulseOut, "pulse out"}};
+    const std::pair<QObject*, QString> windows[] = {{events, "events"},
+                                                    {pulseIn, "pulse in"},
+                                                    {SwitchBoxForm, "switch box"},
+                                                    {pulseOut, "pulse out"}};
     for (const auto& [window, name] : windows)
-        QObject::connect(window, &QObject::destroyed, [&destroyed, name = name] { destroyed << name; });
+        QObject::connect(window, &QObject::destroyed,
+                         [&destroyed, name = name] { destroyed << name; });
 
     ClickTab(MainForm->SelSheet);
     EXPECT_EQ(MainForm->MainPages->ActivePage(), MainForm->SelSheet);
@@ -203,8 +208,7 @@ TEST_F(MainWindowTest, LeavingFunctionsClosesEveryWindowInOrder)
     EXPECT_EQ(destroyed, (QStringList{"switch box", "pulse out", "pulse in", "events"}));
 }
 
-TEST_F(MainWindowTest, OneSwitchBoxOwnedByTheMainWindowAndNewAfterClosing)
-{
+TEST_F(MainWindowTest, OneSwitchBoxOwnedByTheMainWindowAndNewAfterClosing) {
     Open({{"a", 0x0E57}});
     sim.trace();
     QTest::mouseClick(MainForm->SwitchBoxButton, Qt::LeftButton);
@@ -230,8 +234,7 @@ TEST_F(MainWindowTest, OneSwitchBoxOwnedByTheMainWindowAndNewAfterClosing)
         << "its creation ran again";
 }
 
-TEST_F(MainWindowTest, ClosingTheMainWindowEndsWithoutTheFunctionWindowsCloseHandling)
-{
+TEST_F(MainWindowTest, ClosingTheMainWindowEndsWithoutTheFunctionWindowsCloseHandling) {
     Open({{"a", 0x0E57}});
     TestWindow* window = nullptr;
     int closes = 0;
@@ -247,8 +250,7 @@ TEST_F(MainWindowTest, ClosingTheMainWindowEndsWithoutTheFunctionWindowsCloseHan
     EXPECT_TRUE(watched.isNull());
 }
 
-TEST_F(MainWindowTest, LayoutAndFont)
-{
+TEST_F(MainWindowTest, LayoutAndFont) {
     Open({{"a", 0x0E57}});
     EXPECT_EQ(MainForm->Caption(), "Main");
     EXPECT_EQ(MainForm->Panel1->BoundsRect(), QRect(0, 0, MainForm->width(), 72));

@@ -22,8 +22,7 @@
 
 namespace {
 
-TEST(RadioButton, SelectionRunsTheClickHandlerOnceAndDeselectsItsPartner)
-{
+TEST(RadioButton, SelectionRunsTheClickHandlerOnceAndDeselectsItsPartner) {
     TForm form;
     auto* group = new TGroupBox(&form);
     group->SetBounds(0, 0, 200, 80);
@@ -51,8 +50,7 @@ TEST(RadioButton, SelectionRunsTheClickHandlerOnceAndDeselectsItsPartner)
     EXPECT_FALSE(second->Checked());
 }
 
-TEST(RadioGroup, ItemIndexFromCodeRunsTheClickHandlerAndMinusOneSelectsNothing)
-{
+TEST(RadioGroup, ItemIndexFromCodeRunsTheClickHandlerAndMinusOneSelectsNothing) {
     TForm form;
     auto* group = new TRadioGroup(&form);
     group->SetBounds(0, 0, 100, 80);
@@ -73,8 +71,7 @@ TEST(RadioGroup, ItemIndexFromCodeRunsTheClickHandlerAndMinusOneSelectsNothing)
     EXPECT_EQ(clicks, 1);
 }
 
-TEST(TrackBar, ChangeHandlerRunsForMovedPositionsOnlyAndPositionStaysInRange)
-{
+TEST(TrackBar, ChangeHandlerRunsForMovedPositionsOnlyAndPositionStaysInRange) {
     TForm form;
     auto* track = new TTrackBar(&form);
     track->SetBounds(0, 0, 200, 32);
@@ -109,8 +106,7 @@ TEST(TrackBar, ChangeHandlerRunsForMovedPositionsOnlyAndPositionStaysInRange)
 
 class PageControlTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         form.SetClientSize(300, 200);
         pages = new TPageControl(&form);
         pages->SetAlign(TAlign::Client);
@@ -126,8 +122,7 @@ protected:
         };
         form.show();
     }
-    void ClickTab(int index)
-    {
+    void ClickTab(int index) {
         QTabBar* bar = pages->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     }
@@ -140,8 +135,7 @@ protected:
     bool allowChange = true;
 };
 
-TEST_F(PageControlTest, AUserClickIsAskedFirstAndCanBeRefused)
-{
+TEST_F(PageControlTest, AUserClickIsAskedFirstAndCanBeRefused) {
     allowChange = false;
     ClickTab(1);
     EXPECT_EQ(asked, 1);
@@ -156,8 +150,7 @@ TEST_F(PageControlTest, AUserClickIsAskedFirstAndCanBeRefused)
     EXPECT_EQ(asked, 2);
 }
 
-TEST_F(PageControlTest, KeyboardChangesAreAskedToo)
-{
+TEST_F(PageControlTest, KeyboardChangesAreAskedToo) {
     allowChange = false;
     pages->tabBar()->setFocus();
     QTest::keyClick(pages->tabBar(), Qt::Key_Right);
@@ -168,16 +161,14 @@ TEST_F(PageControlTest, KeyboardChangesAreAskedToo)
     EXPECT_EQ(asked, 2);
 }
 
-TEST_F(PageControlTest, AChangeByCodeIsNotAsked)
-{
+TEST_F(PageControlTest, AChangeByCodeIsNotAsked) {
     allowChange = false;
     pages->SetActivePage(second);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(pages->ActivePage(), second);
 }
 
-TEST(Layout, AControlAnchoredLeftAndRightWidensWithItsParent)
-{
+TEST(Layout, AControlAnchoredLeftAndRightWidensWithItsParent) {
     TForm form;
     form.SetClientSize(200, 100);
     auto* panel = new TPanel(&form);
@@ -204,8 +195,7 @@ TEST(Layout, AControlAnchoredLeftAndRightWidensWithItsParent)
     EXPECT_EQ(stretched->Width(), 188);
 }
 
-TEST(Layout, TopAlignedStripsStackInTheOrderOfTheirTops)
-{
+TEST(Layout, TopAlignedStripsStackInTheOrderOfTheirTops) {
     TForm form;
     form.SetClientSize(376, 288);
     auto* third = new TPanel(&form);
@@ -227,8 +217,7 @@ TEST(Layout, TopAlignedStripsStackInTheOrderOfTheirTops)
     EXPECT_EQ(first->Width(), 400);
 }
 
-TEST(Messages, PostedFromAnotherThreadArriveInOrderOnTheUserInterfaceThread)
-{
+TEST(Messages, PostedFromAnotherThreadArriveInOrderOnTheUserInterfaceThread) {
     TForm form;
     std::vector<intptr_t> received;
     bool allOnUiThread = true;
@@ -254,16 +243,15 @@ TEST(Messages, PostedFromAnotherThreadArriveInOrderOnTheUserInterfaceThread)
 
 class SlowThread : public TThread {
 public:
-    explicit SlowThread(std::atomic<bool>& ended) : ended_(ended) {}
-    ~SlowThread() override
-    {
+    explicit SlowThread(std::atomic<bool>& ended)
+        : ended_(ended) {}
+    ~SlowThread() override {
         Terminate();
         WaitFor();
     }
 
 protected:
-    void Execute() override
-    {
+    void Execute() override {
         while (!Terminated())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(50)); // winding down takes time
@@ -274,8 +262,7 @@ private:
     std::atomic<bool>& ended_;
 };
 
-TEST(Thread, DestructorRequestsTheStopAndWaitsForTheEnd)
-{
+TEST(Thread, DestructorRequestsTheStopAndWaitsForTheEnd) {
     std::atomic<bool> ended{false};
     auto* thread = TThread::CreateRunning<SlowThread>(ended);
     EXPECT_FALSE(thread->Finished());
@@ -289,8 +276,7 @@ protected:
     void Execute() override {}
 };
 
-TEST(Thread, FinishedStaysUntilDestroyed)
-{
+TEST(Thread, FinishedStaysUntilDestroyed) {
     auto* thread = TThread::CreateRunning<QuickThread>();
     thread->WaitFor();
     EXPECT_TRUE(thread->Finished());
@@ -298,8 +284,7 @@ TEST(Thread, FinishedStaysUntilDestroyed)
     delete thread;
 }
 
-TEST(LastError, IsKeptPerThread)
-{
+TEST(LastError, IsKeptPerThread) {
     SetLastError(995);
     uint32_t seenOnOtherThread = 1;
     std::thread other([&] {
@@ -311,8 +296,7 @@ TEST(LastError, IsKeptPerThread)
     EXPECT_EQ(GetLastError(), 995u);
 }
 
-TEST(Form, FreeOnCloseDestroysTheWindowAfterTheEventInHand)
-{
+TEST(Form, FreeOnCloseDestroysTheWindowAfterTheEventInHand) {
     QPointer<TForm> form = new TForm;
     int closes = 0;
     form->OnClose = [&](TComponent*, TCloseAction& action) {
@@ -327,8 +311,7 @@ TEST(Form, FreeOnCloseDestroysTheWindowAfterTheEventInHand)
     EXPECT_TRUE(form.isNull());
 }
 
-TEST(Label, ShowsLineBreaksAndKeepsItsCaption)
-{
+TEST(Label, ShowsLineBreaksAndKeepsItsCaption) {
     TLabel label;
     label.SetCaption("CardNum\r\n1");
     EXPECT_EQ(label.Caption(), "CardNum\r\n1");

@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(RegisterMap, BitBlockAddresses)
-{
+TEST(RegisterMap, BitBlockAddresses) {
     EXPECT_EQ(Reg::BitReg(0, Reg::BitEventCfg), 0x104u);
     EXPECT_EQ(Reg::BitReg(0, Reg::BitCount), 0x108u);
     EXPECT_EQ(Reg::BitReg(23, Reg::BitEventCfg), 0x1804u);
@@ -14,14 +13,12 @@ TEST(RegisterMap, BitBlockAddresses)
     EXPECT_EQ(Reg::BitReg(7, Reg::BitPeriod), 0x840u);
 }
 
-TEST(RegisterMap, PulseStartMasks)
-{
+TEST(RegisterMap, PulseStartMasks) {
     EXPECT_EQ(Reg::PulseStartMask(8), 0x00000100u);
     EXPECT_EQ(Reg::PulseStartMask(15), 0x00008000u);
 }
 
-TEST(RegisterMap, ConfigurationWordFromDirections)
-{
+TEST(RegisterMap, ConfigurationWordFromDirections) {
     using namespace Reg::Config;
     EXPECT_EQ(Compose(false, false, false, false), 0x80);
     EXPECT_EQ(Compose(true, true, true, true), 0x9B);
@@ -38,8 +35,7 @@ TEST(RegisterMap, ConfigurationWordFromDirections)
     EXPECT_FALSE(IsInput(0x81, 20));
 }
 
-TEST(RegisterMap, TickConversions)
-{
+TEST(RegisterMap, TickConversions) {
     EXPECT_EQ(TicksPerSecond / 125, 1e6);
     EXPECT_EQ(125 / TicksPerSecond, 1e-6);
 }

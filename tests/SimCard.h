@@ -12,8 +12,7 @@
 
 class SimCard {
 public:
-    SimCard()
-    {
+    SimCard() {
         ZarvikSim::Reset();
         ZarvikSim::KeepTrace(true);
     }
@@ -21,29 +20,24 @@ public:
     SimCard(const SimCard&) = delete;
     SimCard& operator=(const SimCard&) = delete;
 
-    SimCard& withCards(std::vector<ZarvikSim::CardSpec> cards)
-    {
+    SimCard& withCards(std::vector<ZarvikSim::CardSpec> cards) {
         ZarvikSim::ConfigureCards(std::move(cards));
         return *this;
     }
-    SimCard& manualClock()
-    {
+    SimCard& manualClock() {
         ZarvikSim::UseManualClock(true);
         return *this;
     }
     // Sets the port block as the card would read it, without a trace line.
-    SimCard& portConfig(uint8_t config, int card = 0)
-    {
+    SimCard& portConfig(uint8_t config, int card = 0) {
         ZarvikSim::Poke(card, 3, config);
         return *this;
     }
-    SimCard& poke(uint32_t offset, uint8_t value, int card = 0)
-    {
+    SimCard& poke(uint32_t offset, uint8_t value, int card = 0) {
         ZarvikSim::Poke(card, offset, value);
         return *this;
     }
-    SimCard& drivePin(int bit, bool level, int card = 0)
-    {
+    SimCard& drivePin(int bit, bool level, int card = 0) {
         ZarvikSim::DrivePin(card, bit, level);
         return *this;
     }

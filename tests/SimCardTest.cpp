@@ -1,8 +1,8 @@
 // The simulated card through the driver interface, as the application sees it.
 
+#include "SimCard.h"
 #include "LastError.h"
 #include "RegisterMap.h"
-#include "SimCard.h"
 #include "Zarvik.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,7 @@ struct QueryResult {
     uint32_t error;
 };
 
-QueryResult Query(int32_t card)
-{
+QueryResult Query(int32_t card) {
     char name[256] = {};
     QueryResult result{};
     result.size = sizeof name;
@@ -38,8 +37,7 @@ QueryResult Query(int32_t card)
     return result;
 }
 
-TEST(SimCardList, DefaultsToTwoSupportedCards)
-{
+TEST(SimCardList, DefaultsToTwoSupportedCards) {
     SimCard sim;
     ASSERT_EQ(GetNumCards(), 2);
     const QueryResult first = Query(0);
@@ -50,10 +48,9 @@ TEST(SimCardList, DefaultsToTwoSupportedCards)
     EXPECT_EQ(Query(1).id, 0x2E50u);
 }
 
-TEST(SimCardList, ConfiguredCardsIncludingAFailingQuery)
-{
+TEST(SimCardList, ConfiguredCardsIncludingAFailingQuery) {
     SimCard sim;
-    sim.withCards({{"Bench card", 0x1234, 0, {}}, {"", 0, 2, {}}, {"", 0x0E57, 0, {}}});
+    sim.withCards({{"Bench card", 0x1234}, {"", 0, 2}, {"", 0x0E57}});
     ASSERT_EQ(GetNumCards(), 3);
     const QueryResult bench = Query(0);
     EXPECT_EQ(bench.name, "Bench card");
@@ -66,8 +63,7 @@ TEST(SimCardList, ConfiguredCardsIncludingAFailingQuery)
     EXPECT_EQ(unnamed.name, "");
 }
 
-TEST(SimCardList, ParsesTheSettingAndNamesMalformedEntries)
-{
+TEST(SimCardList, ParsesTheSettingAndNamesMalformedEntries) {
     std::string errors;
     const auto cards = ZarvikSim::ParseCardList("Bench card=0E57;Other=1234;!2;;x=;y=123456789;"
                                                 "nothing;!abc;=2E50",
@@ -84,8 +80,7 @@ TEST(SimCardList, ParsesTheSettingAndNamesMalformedEntries)
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 4);
 }
 
-TEST(SimCardList, TakesTheListFromTheEnvironment)
-{
+TEST(SimCardList, TakesTheListFromTheEnvironment) {
     setenv("ZARVIK_SIM_CARDS", "Env card=2E50;broken", 1);
     SimCard sim; // reads the environment afresh
     unsetenv("ZARVIK_SIM_CARDS");
@@ -93,8 +88,7 @@ TEST(SimCardList, TakesTheListFromTheEnvironment)
     EXPECT_EQ(Query(0).name, "Env card");
 }
 
-TEST(SimCardList, UnknownCardsFailCleanly)
-{
+TEST(SimCardList, UnknownCardsFailCleanly) {
     SimCard sim;
     for (int32_t card : {-1, 2, 1000}) {
         const QueryResult result = Query(card);
@@ -109,8 +103,7 @@ TEST(SimCardList, UnknownCardsFailCleanly)
     }
 }
 
-TEST(SimCardPorts, PortBlockReadsAsOne32BitValue)
-{
+TEST(SimCardPorts, PortBlockReadsAsOne32BitValue) {
     SimCard sim;
     RelOutPortB(0, Reg::PortConfig, 0x80); // all outputs
     RelOutPortB(0, Reg::PortA, 0x01);
@@ -122,8 +115,7 @@ TEST(SimCardPorts, PortBlockReadsAsOne32BitValue)
     EXPECT_EQ(RelInPortB(0, Reg::PortConfig), 0x92);
 }
 
-TEST(SimCardPorts, ModeSetClearsTheOutputs)
-{
+TEST(SimCardPorts, ModeSetClearsTheOutputs) {
     SimCard sim;
     RelOutPortB(0, Reg::PortConfig, 0x80);
     RelOutPortB(0, Reg::PortB, 0xFF);
@@ -133,8 +125,7 @@ TEST(SimCardPorts, ModeSetClearsTheOutputs)
     EXPECT_EQ(RelInPortL(0, Reg::PortBlock), 0x80000000u);
 }
 
-TEST(SimCardPorts, LoopbackShowsASwitchedBitOnTheInput)
-{
+TEST(SimCardPorts, LoopbackShowsASwitchedBitOnTheInput) {
     SimCard sim;
     RelOutPortB(0, Reg::PortConfig, 0x91); // A input, B output, C low input, C high output
     RelOutPortB(0, Reg::PortB, 0x02);      // DIO bit 9
@@ -147,8 +138,7 @@ TEST(SimCardPorts, LoopbackShowsASwitchedBitOnTheInput)
 }
 
 // Programs a pulse train on a port-B bit as the pulse output window does.
-void SendPulses(int bit, uint8_t count, uint8_t control, uint16_t active, uint16_t inactive)
-{
+void SendPulses(int bit, uint8_t count, uint8_t control, uint16_t active, uint16_t inactive) {
     if (!(control & Reg::OutCtl::Continuous))
         RelOutPortB(0, Reg::BitReg(bit, Reg::BitCount), count);
     RelOutPortB(0, Reg::BitReg(bit, Reg::BitOutCtl), control);
@@ -162,8 +152,7 @@ struct Measurement {
     uint32_t period;
 };
 
-Measurement Measure(int bit)
-{
+Measurement Measure(int bit) {
     return {RelInPort(0, Reg::BitReg(bit, Reg::BitActiveTime)),
             RelInPort(0, Reg::BitReg(bit, Reg::BitInactiveTime)),
             RelInPort(0, Reg::BitReg(bit, Reg::BitPwmActive)),
@@ -171,8 +160,7 @@ Measurement Measure(int bit)
             RelInPortL(0, Reg::BitReg(bit, Reg::BitPeriod))};
 }
 
-TEST(SimCardPulses, ContinuousTrainIsMeasuredOnTheLoopbackInput)
-{
+TEST(SimCardPulses, ContinuousTrainIsMeasuredOnTheLoopbackInput) {
     SimCard sim;
     sim.manualClock();
     RelOutPortB(0, Reg::PortConfig, 0x90);
@@ -188,8 +176,7 @@ TEST(SimCardPulses, ContinuousTrainIsMeasuredOnTheLoopbackInput)
     EXPECT_EQ(Measure(1).period, 0u);
 }
 
-TEST(SimCardPulses, LowGoingDutyAndSaturation)
-{
+TEST(SimCardPulses, LowGoingDutyAndSaturation) {
     SimCard sim;
     sim.manualClock();
     RelOutPortB(0, Reg::PortConfig, 0x90);
@@ -207,8 +194,7 @@ TEST(SimCardPulses, LowGoingDutyAndSaturation)
     EXPECT_EQ(m.period, 131070u);
 }
 
-TEST(SimCardPulses, ACountedTrainStopsAfterItsPeriods)
-{
+TEST(SimCardPulses, ACountedTrainStopsAfterItsPeriods) {
     SimCard sim;
     sim.manualClock();
     RelOutPortB(0, Reg::PortConfig, 0x90);
@@ -221,8 +207,7 @@ TEST(SimCardPulses, ACountedTrainStopsAfterItsPeriods)
     EXPECT_EQ(levels, "1000100010000000");
 }
 
-TEST(SimCardInterrupts, PerBitEventsCountExactlyThePulsesSent)
-{
+TEST(SimCardInterrupts, PerBitEventsCountExactlyThePulsesSent) {
     SimCard sim;
     sim.manualClock();
     RelOutPortB(0, Reg::PortConfig, 0x90);
@@ -239,8 +224,7 @@ TEST(SimCardInterrupts, PerBitEventsCountExactlyThePulsesSent)
     EXPECT_EQ(ZarvikSim::PendingInterrupts(0), 0u);
 }
 
-TEST(SimCardInterrupts, Reg28RaisesOneOnItsRisingEdge)
-{
+TEST(SimCardInterrupts, Reg28RaisesOneOnItsRisingEdge) {
     SimCard sim;
     RelOutPortB(0, Reg::Reg28, 0xFF);
     RelOutPortB(0, Reg::Reg28, 0xFF);
@@ -253,14 +237,12 @@ TEST(SimCardInterrupts, Reg28RaisesOneOnItsRisingEdge)
 }
 
 // Waits on another thread until `WaitForIRQ` is blocked inside the card.
-void AwaitWaiter(int card)
-{
+void AwaitWaiter(int card) {
     while (ZarvikSim::WaitingCalls(card) == 0)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
-TEST(SimCardInterrupts, WaitReturnsWhenAnEdgeFallsDue)
-{
+TEST(SimCardInterrupts, WaitReturnsWhenAnEdgeFallsDue) {
     SimCard sim;
     sim.manualClock();
     RelOutPortB(0, Reg::PortConfig, 0x90);
@@ -277,8 +259,7 @@ TEST(SimCardInterrupts, WaitReturnsWhenAnEdgeFallsDue)
     EXPECT_EQ(result, 1);
 }
 
-TEST(SimCardInterrupts, WaitSleepsOnTheSteadyClockUntilTheEdge)
-{
+TEST(SimCardInterrupts, WaitSleepsOnTheSteadyClockUntilTheEdge) {
     SimCard sim;
     RelOutPortB(0, Reg::PortConfig, 0x90);
     RelOutPortB(0, Reg::BitReg(0, Reg::BitEventCfg), Reg::BitEventEnable);
@@ -286,8 +267,7 @@ TEST(SimCardInterrupts, WaitSleepsOnTheSteadyClockUntilTheEdge)
     EXPECT_EQ(WaitForIRQ(0), 1);
 }
 
-TEST(SimCardInterrupts, AbortEndsAPendingWaitWith995)
-{
+TEST(SimCardInterrupts, AbortEndsAPendingWaitWith995) {
     SimCard sim;
     std::atomic<int32_t> result{-1};
     std::atomic<uint32_t> error{0};
@@ -302,16 +282,14 @@ TEST(SimCardInterrupts, AbortEndsAPendingWaitWith995)
     EXPECT_EQ(error, uint32_t(ERROR_OPERATION_ABORTED));
 }
 
-TEST(SimCardInterrupts, AbortWithoutAWaitDoesNothing)
-{
+TEST(SimCardInterrupts, AbortWithoutAWaitDoesNothing) {
     SimCard sim;
     AbortRequest(0);
     ZarvikSim::RaiseInterrupts(0, 1);
     EXPECT_EQ(WaitForIRQ(0), 1);
 }
 
-TEST(SimCardInterrupts, ANextWaitCanBeMadeToFail)
-{
+TEST(SimCardInterrupts, ANextWaitCanBeMadeToFail) {
     SimCard sim;
     ZarvikSim::FailNextWait(0, 31);
     EXPECT_EQ(WaitForIRQ(0), 0);
@@ -320,8 +298,7 @@ TEST(SimCardInterrupts, ANextWaitCanBeMadeToFail)
 
 // A waiting thread beside register calls and an abort on the same card; run under
 // ThreadSanitizer by the test command.
-TEST(SimCardConcurrency, WaitBesideRegisterCallsAndAbort)
-{
+TEST(SimCardConcurrency, WaitBesideRegisterCallsAndAbort) {
     SimCard sim;
     RelOutPortB(0, Reg::PortConfig, 0x90);
     for (int bit = 0; bit < 8; ++bit)
@@ -357,8 +334,7 @@ TEST(SimCardConcurrency, WaitBesideRegisterCallsAndAbort)
     EXPECT_EQ(endError, uint32_t(ERROR_OPERATION_ABORTED));
 }
 
-TEST(SimCardTrace, LinesAreExact)
-{
+TEST(SimCardTrace, LinesAreExact) {
     SimCard sim;
     GetNumCards();
     char name[256];
@@ -391,8 +367,7 @@ TEST(SimCardTrace, LinesAreExact)
     EXPECT_TRUE(sim.trace().empty());
 }
 
-TEST(SimCardTrace, FileGetsTheSameLines)
-{
+TEST(SimCardTrace, FileGetsTheSameLines) {
     const std::string path = testing::TempDir() + "zarvik-trace-test.txt";
     std::remove(path.c_str());
     setenv("ZARVIK_SIM_TRACE", path.c_str(), 1);

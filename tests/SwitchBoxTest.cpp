@@ -23,35 +23,30 @@ using Trace = std::vector<std::string>;
 
 class SwitchBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CardNum = 0;
         application.emplace();
         application->CreateForm(mainWindow);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         application.reset();
         SwitchBoxForm = nullptr;
     }
     // Opens the window on a card whose port block reads `config`, after the set-up's own calls.
-    TSwitchBoxForm& Open(uint8_t config)
-    {
+    TSwitchBoxForm& Open(uint8_t config) {
         sim.portConfig(config);
         sim.trace();
         application->CreateForm(SwitchBoxForm);
         SwitchBoxForm->show();
         return *SwitchBoxForm;
     }
-    static std::string PortBlockRead(uint32_t value)
-    {
+    static std::string PortBlockRead(uint32_t value) {
         char text[48];
         std::snprintf(text, sizeof text, "RelInPortL 0 0x0000 0x%08X", value);
         return text;
     }
     // Which of the 24 bits show their "1" and "0" buttons, bit 0 first.
-    std::string ButtonsShown() const
-    {
+    std::string ButtonsShown() const {
         std::string shown;
         for (const auto& port : SwitchBoxForm->BitControls)
             for (const TBitControls& bit : port) {
@@ -60,16 +55,14 @@ protected:
             }
         return shown;
     }
-    std::string States() const
-    {
+    std::string States() const {
         std::string states;
         for (const auto& port : SwitchBoxForm->BitControls)
             for (const TBitControls& bit : port)
                 states += bit.StateLabel->Caption().toStdString();
         return states;
     }
-    QString Directions() const
-    {
+    QString Directions() const {
         QString text;
         const TSwitchBoxForm& w = *SwitchBoxForm;
         for (const auto& [input, output] : {std::pair{w.InputRadioA, w.OutputRadioA},
@@ -90,8 +83,7 @@ protected:
 const std::string AllShown(24, 'x');
 const std::string NoneShown(24, '-');
 
-TEST_F(SwitchBoxTest, AllInputsHideEveryButtonAndWriteNothing)
-{
+TEST_F(SwitchBoxTest, AllInputsHideEveryButtonAndWriteNothing) {
     Open(0x9B);
     EXPECT_EQ(sim.trace(), Trace{PortBlockRead(0x9B000000)});
     EXPECT_EQ(Directions(), "IIII");
@@ -104,8 +96,7 @@ TEST_F(SwitchBoxTest, AllInputsHideEveryButtonAndWriteNothing)
     EXPECT_EQ(sim.trace(), Trace{PortBlockRead(0x9B802001)});
 }
 
-TEST_F(SwitchBoxTest, AllOutputsShowEveryButtonAndWriteNothing)
-{
+TEST_F(SwitchBoxTest, AllOutputsShowEveryButtonAndWriteNothing) {
     Open(0x80);
     EXPECT_EQ(sim.trace(), Trace{PortBlockRead(0x80000000)});
     EXPECT_EQ(Directions(), "OOOO");
@@ -114,8 +105,7 @@ TEST_F(SwitchBoxTest, AllOutputsShowEveryButtonAndWriteNothing)
     EXPECT_EQ(SwitchBoxForm->ReadTime->Interval(), 100);
 }
 
-TEST_F(SwitchBoxTest, DirectionClicksWriteTheConfiguration)
-{
+TEST_F(SwitchBoxTest, DirectionClicksWriteTheConfiguration) {
     const struct {
         const char* name;
         uint8_t config;
@@ -142,8 +132,7 @@ TEST_F(SwitchBoxTest, DirectionClicksWriteTheConfiguration)
     }
 }
 
-TEST_F(SwitchBoxTest, StateLabelsOfAnInputHalfStay)
-{
+TEST_F(SwitchBoxTest, StateLabelsOfAnInputHalfStay) {
     TSwitchBoxForm& window = Open(0x80);
     ClickRadio(window.InputRadioCLo);
     for (const TBitControls& bit : window.BitControls[2])
@@ -153,8 +142,7 @@ TEST_F(SwitchBoxTest, StateLabelsOfAnInputHalfStay)
     EXPECT_EQ(window.BitControls[2][3].HighButton->Left(), 208);
 }
 
-TEST_F(SwitchBoxTest, ReselectingTheSelectedRadioWritesNothing)
-{
+TEST_F(SwitchBoxTest, ReselectingTheSelectedRadioWritesNothing) {
     TSwitchBoxForm& window = Open(0x80);
     sim.trace();
     ClickRadio(window.OutputRadioA);
@@ -162,8 +150,7 @@ TEST_F(SwitchBoxTest, ReselectingTheSelectedRadioWritesNothing)
     EXPECT_EQ(sim.trace(), Trace{});
 }
 
-TEST_F(SwitchBoxTest, BitButtonsWriteTheWholePortByte)
-{
+TEST_F(SwitchBoxTest, BitButtonsWriteTheWholePortByte) {
     sim.poke(2, 0xFF); // port C latch
     TSwitchBoxForm& window = Open(0x80);
     EXPECT_EQ(window.PortBytes[1], 0x00);
@@ -174,8 +161,7 @@ TEST_F(SwitchBoxTest, BitButtonsWriteTheWholePortByte)
     EXPECT_EQ(sim.trace(), (Trace{"RelOutPortB 0 0x0001 0x02", "RelOutPortB 0 0x0002 0x7F"}));
 }
 
-TEST_F(SwitchBoxTest, ButtonsOfAnInputWriteNothing)
-{
+TEST_F(SwitchBoxTest, ButtonsOfAnInputWriteNothing) {
     TSwitchBoxForm& window = Open(0x90);
     sim.trace();
     window.HighButtonClick(window.BitControls[0][3].HighButton);
@@ -183,8 +169,7 @@ TEST_F(SwitchBoxTest, ButtonsOfAnInputWriteNothing)
     EXPECT_EQ(sim.trace(), Trace{});
 }
 
-TEST_F(SwitchBoxTest, FollowsAConfigurationChangedElsewhereWithoutWriting)
-{
+TEST_F(SwitchBoxTest, FollowsAConfigurationChangedElsewhereWithoutWriting) {
     TSwitchBoxForm& window = Open(0x80);
     RelOutPortB(0, 3, 0x90); // as the pulse input window does
     sim.trace();
@@ -195,10 +180,10 @@ TEST_F(SwitchBoxTest, FollowsAConfigurationChangedElsewhereWithoutWriting)
     EXPECT_EQ(ButtonsShown(), std::string(8, '-') + std::string(16, 'x'));
 }
 
-TEST_F(SwitchBoxTest, ColumnsReadSevenToZeroAndButtonsCarryTheirBit)
-{
+TEST_F(SwitchBoxTest, ColumnsReadSevenToZeroAndButtonsCarryTheirBit) {
     TSwitchBoxForm& window = Open(0x80);
-    for (QWidget* box : std::initializer_list<QWidget*>{window.PortGroupA, window.GroupBox1, window.GroupBox2}) {
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{window.PortGroupA, window.GroupBox1, window.GroupBox2}) {
         const int top = box == window.GroupBox2 ? 56 : 32;
         std::vector<TLabel*> bitLabels;
         for (TLabel* label : box->findChildren<TLabel*>(Qt::FindDirectChildrenOnly))
@@ -224,8 +209,7 @@ TEST_F(SwitchBoxTest, ColumnsReadSevenToZeroAndButtonsCarryTheirBit)
     EXPECT_EQ(window.BitControls[0][7].LowButton->BoundsRect(), QRect(80, 80, 32, 16));
 }
 
-TEST_F(SwitchBoxTest, LayoutAndCaptions)
-{
+TEST_F(SwitchBoxTest, LayoutAndCaptions) {
     TSwitchBoxForm& window = Open(0x80);
     EXPECT_EQ(window.Caption(), "Basic DIO Switch Box");
     EXPECT_EQ(window.size(), QSize(344, 336));
@@ -243,8 +227,7 @@ TEST_F(SwitchBoxTest, LayoutAndCaptions)
     EXPECT_EQ(window.font().family(), SystemMessageFont()->face);
 }
 
-TEST_F(SwitchBoxTest, SwitchedBitShowsOnTheLoopbackInputAtTheNextTick)
-{
+TEST_F(SwitchBoxTest, SwitchedBitShowsOnTheLoopbackInputAtTheNextTick) {
     TSwitchBoxForm& window = Open(0x9B);
     ClickRadio(window.OutputRadioB); // port A stays an input
     QTest::mouseClick(window.BitControls[1][1].HighButton, Qt::LeftButton);
@@ -255,11 +238,11 @@ TEST_F(SwitchBoxTest, SwitchedBitShowsOnTheLoopbackInputAtTheNextTick)
     EXPECT_EQ(States(), "010000000100000000000000");
 }
 
-TEST_F(SwitchBoxTest, TheTimerRefreshesTheStates)
-{
+TEST_F(SwitchBoxTest, TheTimerRefreshesTheStates) {
     TSwitchBoxForm& window = Open(0x80);
     RelOutPortB(0, 0, 0x81);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.BitControls[0][7].StateLabel->Caption() == "1"; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window.BitControls[0][7].StateLabel->Caption() == "1"; }, 2000));
     EXPECT_EQ(window.BitControls[0][0].StateLabel->Caption(), "1");
     EXPECT_EQ(window.BitControls[0][1].StateLabel->Caption(), "0");
 }

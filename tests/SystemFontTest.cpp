@@ -1,13 +1,12 @@
+#include "SystemFont.h"
 #include "Forms.h"
 #include "StdCtrls.h"
-#include "SystemFont.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(ApplySystemFont, MessageFontHeightsToPoints)
-{
+TEST(ApplySystemFont, MessageFontHeightsToPoints) {
     const struct {
         std::optional<TMessageFont> messageFont;
         const char* face;
@@ -33,8 +32,7 @@ TEST(ApplySystemFont, MessageFontHeightsToPoints)
     }
 }
 
-TEST(ApplySystemFont, TheWindowsControlsTakeFaceAndPoints)
-{
+TEST(ApplySystemFont, TheWindowsControlsTakeFaceAndPoints) {
     TForm form;
     auto* label = new TLabel(&form);
     auto* button = new TButton(&form);
@@ -45,8 +43,7 @@ TEST(ApplySystemFont, TheWindowsControlsTakeFaceAndPoints)
     }
 }
 
-TEST(ApplySystemFont, TakesTheDesktopsMessageFont)
-{
+TEST(ApplySystemFont, TakesTheDesktopsMessageFont) {
     const auto messageFont = SystemMessageFont();
     ASSERT_TRUE(messageFont.has_value());
     TFont font;

@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const QString runtimeDir = QDir::tempPath() + QStringLiteral("/zarvik-test-runtime");
     QDir().mkpath(runtimeDir);

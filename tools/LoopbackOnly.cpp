@@ -8,8 +8,7 @@
 
 #include <cstring>
 
-extern "C" int bind(int fd, const sockaddr* address, socklen_t length)
-{
+extern "C" int bind(int fd, const sockaddr* address, socklen_t length) {
     using Bind = int (*)(int, const sockaddr*, socklen_t);
     static const auto realBind = reinterpret_cast<Bind>(dlsym(RTLD_NEXT, "bind"));
     if (address && address->sa_family == AF_INET && length >= sizeof(sockaddr_in)) {
@@ -25,7 +24,8 @@ extern "C" int bind(int fd, const sockaddr* address, socklen_t length)
         std::memcpy(&local, address, sizeof local);
         if (IN6_IS_ADDR_UNSPECIFIED(&local.sin6_addr)) {
             // 127.0.0.1 as an IPv4-mapped address keeps the dual-stack socket reachable by IPv4.
-            static const unsigned char mappedLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 127, 0, 0, 1};
+            static const unsigned char mappedLoopback[16] = {0, 0, 0,    0,    0,   0, 0, 0,
+                                                             0, 0, 0xFF, 0xFF, 127, 0, 0, 1};
             std::memcpy(&local.sin6_addr, mappedLoopback, sizeof mappedLoopback);
             return realBind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local);
         }

@@ -21,7 +21,10 @@ constexpr int CellHeight = 16;
 // Raises a counter for as long as it lives.
 class CounterRaise {
 public:
-    explicit CounterRaise(int32_t& counter) : counter_(counter) { ++counter_; }
+    explicit CounterRaise(int32_t& counter)
+        : counter_(counter) {
+        ++counter_;
+    }
     ~CounterRaise() { --counter_; }
     CounterRaise(const CounterRaise&) = delete;
     CounterRaise& operator=(const CounterRaise&) = delete;
@@ -30,9 +33,8 @@ private:
     int32_t& counter_;
 };
 
-std::pair<TRadioButton*, TRadioButton*> MakeRadioPair(QWidget* box, const char* inputName, const char* outputName,
-                        int outputWidth)
-{
+std::pair<TRadioButton*, TRadioButton*> MakeRadioPair(QWidget* box, const char* inputName,
+                                                      const char* outputName, int outputWidth) {
     auto* input = Make<TRadioButton>(box, inputName, {8, 16, 56, 17});
     input->SetCaption(QStringLiteral("Input"));
     auto* output = Make<TRadioButton>(box, outputName, {64, 16, outputWidth, 17});
@@ -48,8 +50,7 @@ struct BitColumn {
     TButton* low;
 };
 
-BitColumn MakeBitColumn(QWidget* box, int top, int firstCaptionLabel, char port, int32_t bit)
-{
+BitColumn MakeBitColumn(QWidget* box, int top, int firstCaptionLabel, char port, int32_t bit) {
     static const char* const rowCaptions[] = {"Bit", "Switch High", "State", "Switch Low"};
     for (int row = 0; row < 4; ++row) {
         const QByteArray name = "Label" + QByteArray::number(firstCaptionLabel + row);
@@ -57,7 +58,9 @@ BitColumn MakeBitColumn(QWidget* box, int top, int firstCaptionLabel, char port,
                   QString::fromLatin1(rowCaptions[row]), TAlignment::RightJustify);
     }
     const auto name = [port](const char* kind) { return QByteArray(kind) + port + '0'; };
-    const auto cell = [top](int row) { return QRect(ColumnLeft, top + row * CellHeight, CellWidth, CellHeight); };
+    const auto cell = [top](int row) {
+        return QRect(ColumnLeft, top + row * CellHeight, CellWidth, CellHeight);
+    };
     BitColumn column;
     column.bitLabel = MakeLabel(box, name("BitLabel").constData(), cell(0), QStringLiteral("0"));
     column.high = Make<TButton>(box, name("HighButton").constData(), cell(1));
@@ -70,8 +73,8 @@ BitColumn MakeBitColumn(QWidget* box, int top, int firstCaptionLabel, char port,
     return column;
 }
 
-TGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QRect& bounds, const char* caption)
-{
+TGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QRect& bounds,
+                        const char* caption) {
     auto* box = Make<TGroupBox>(parent, name, bounds);
     box->SetCaption(QString::fromLatin1(caption));
     return box;
@@ -79,22 +82,22 @@ TGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QRect& bounds, 
 
 } // namespace
 
-TSwitchBoxForm::TSwitchBoxForm(QWidget* owner) : TForm(owner)
-{
+TSwitchBoxForm::TSwitchBoxForm(QWidget* owner)
+    : TForm(owner) {
     LayOut();
     OnCreate = [this](TComponent* sender) { FormCreate(sender); };
     OnClose = [this](TComponent* sender, TCloseAction& action) { FormClose(sender, action); };
 }
 
-void TSwitchBoxForm::LayOut()
-{
+void TSwitchBoxForm::LayOut() {
     setObjectName(QStringLiteral("SwitchBoxForm"));
     SetCaption(QStringLiteral("Basic DIO Switch Box"));
     SetClientSize(344, 336);
     setFixedSize(size()); // the window is as large as its contents
 
     PortGroupA = MakeGroupBox(this, "PortGroupA", {0, 0, 344, 104}, "Port A");
-    std::tie(InputRadioA, OutputRadioA) = MakeRadioPair(PortGroupA, "InputRadioA", "OutputRadioA", 64);
+    std::tie(InputRadioA, OutputRadioA) =
+        MakeRadioPair(PortGroupA, "InputRadioA", "OutputRadioA", 64);
     const BitColumn a = MakeBitColumn(PortGroupA, 32, 1, 'A', 0);
     BitLabelA0 = a.bitLabel;
     HighButtonA0 = a.high;
@@ -102,7 +105,8 @@ void TSwitchBoxForm::LayOut()
     LowButtonA0 = a.low;
 
     GroupBox1 = MakeGroupBox(this, "GroupBox1", {0, 104, 344, 104}, "Port B");
-    std::tie(InputRadioB, OutputRadioB) = MakeRadioPair(GroupBox1, "InputRadioB", "OutputRadioB", 64);
+    std::tie(InputRadioB, OutputRadioB) =
+        MakeRadioPair(GroupBox1, "InputRadioB", "OutputRadioB", 64);
     const BitColumn b = MakeBitColumn(GroupBox1, 32, 7, 'B', 8);
     BitLabelB0 = b.bitLabel;
     HighButtonB0 = b.high;
@@ -111,9 +115,11 @@ void TSwitchBoxForm::LayOut()
 
     GroupBox2 = MakeGroupBox(this, "GroupBox2", {0, 208, 344, 128}, "Port C");
     GroupBox4 = MakeGroupBox(GroupBox2, "GroupBox4", {80, 8, 128, 40}, "Port C Hi");
-    std::tie(InputRadioCHi, OutputRadioCHi) = MakeRadioPair(GroupBox4, "InputRadioCHi", "OutputRadioCHi", 56);
+    std::tie(InputRadioCHi, OutputRadioCHi) =
+        MakeRadioPair(GroupBox4, "InputRadioCHi", "OutputRadioCHi", 56);
     GroupBox3 = MakeGroupBox(GroupBox2, "GroupBox3", {208, 8, 128, 40}, "Port C Lo");
-    std::tie(InputRadioCLo, OutputRadioCLo) = MakeRadioPair(GroupBox3, "InputRadioCLo", "OutputRadioCLo", 56);
+    std::tie(InputRadioCLo, OutputRadioCLo) =
+        MakeRadioPair(GroupBox3, "InputRadioCLo", "OutputRadioCLo", 56);
     const BitColumn c = MakeBitColumn(GroupBox2, 56, 13, 'C', 16);
     BitLabelC0 = c.bitLabel;
     HighButtonC0 = c.high;
@@ -135,8 +141,7 @@ void TSwitchBoxForm::LayOut()
     ReadTime->OnTimer = [this](TComponent* sender) { ReadTimeTimer(sender); };
 }
 
-void TSwitchBoxForm::FormCreate(TComponent*)
-{
+void TSwitchBoxForm::FormCreate(TComponent*) {
     ApplySystemFont(Font());
     {
         const CounterRaise updating(RadioUpdates);
@@ -152,14 +157,12 @@ void TSwitchBoxForm::FormCreate(TComponent*)
     ReadTime->SetEnabled(true);
 }
 
-void TSwitchBoxForm::FormClose(TComponent*, TCloseAction& action)
-{
+void TSwitchBoxForm::FormClose(TComponent*, TCloseAction& action) {
     SwitchBoxForm = nullptr;
     action = TCloseAction::Free;
 }
 
-void TSwitchBoxForm::ReplicateBits(int port, const TLabel* bitLabel)
-{
+void TSwitchBoxForm::ReplicateBits(int port, const TLabel* bitLabel) {
     const TBitControls& bit0 = BitControls[port][0];
     for (int n = 1; n < BitsPerPort; ++n) {
         CloneControl(this, bitLabel, n, cdLeft)->SetCaption(QString::number(n));
@@ -170,8 +173,7 @@ void TSwitchBoxForm::ReplicateBits(int port, const TLabel* bitLabel)
     }
 }
 
-void TSwitchBoxForm::UpdateDirRadios()
-{
+void TSwitchBoxForm::UpdateDirRadios() {
     const CounterRaise updating(RadioUpdates);
     const uint8_t config = PortBytes[Reg::PortConfig];
     (config & Reg::Config::PortAInput ? InputRadioA : OutputRadioA)->SetChecked(true);
@@ -180,8 +182,7 @@ void TSwitchBoxForm::UpdateDirRadios()
     (config & Reg::Config::PortCHighInput ? InputRadioCHi : OutputRadioCHi)->SetChecked(true);
 }
 
-bool TSwitchBoxForm::IsBitInput(uint32_t bit) const
-{
+bool TSwitchBoxForm::IsBitInput(uint32_t bit) const {
     if (bit < 8)
         return InputRadioA->Checked();
     if (bit < 16)
@@ -189,8 +190,7 @@ bool TSwitchBoxForm::IsBitInput(uint32_t bit) const
     return bit < 20 ? InputRadioCLo->Checked() : InputRadioCHi->Checked();
 }
 
-void TSwitchBoxForm::DirRadioClick(TComponent*)
-{
+void TSwitchBoxForm::DirRadioClick(TComponent*) {
     if (RadioUpdates == 0) {
         const uint8_t old = PortBytes[Reg::PortConfig];
         PortBytes[Reg::PortConfig] =
@@ -202,8 +202,7 @@ void TSwitchBoxForm::DirRadioClick(TComponent*)
     UpdateButtonVisibility();
 }
 
-void TSwitchBoxForm::UpdateButtonVisibility()
-{
+void TSwitchBoxForm::UpdateButtonVisibility() {
     for (int port = 0; port < PortCount; ++port)
         for (int n = 0; n < BitsPerPort; ++n) {
             const TBitControls& bit = BitControls[port][n];
@@ -213,24 +212,26 @@ void TSwitchBoxForm::UpdateButtonVisibility()
         }
 }
 
-void TSwitchBoxForm::ReadTimeTimer(TComponent*)
-{
+void TSwitchBoxForm::ReadTimeTimer(TComponent*) {
     const uint8_t old = PortBytes[Reg::PortConfig];
     SetPortBytes(RelInPortL(CardNum, Reg::PortBlock));
     if (PortBytes[Reg::PortConfig] != old)
         UpdateDirRadios(); // the configuration changed elsewhere: follow it, write nothing
     for (int port = 0; port < PortCount; ++port)
         for (int n = 0; n < BitsPerPort; ++n)
-            BitControls[port][n].StateLabel->SetCaption((PortBytes[port] >> n) & 1 ? QStringLiteral("1")
-                                                                                   : QStringLiteral("0"));
+            BitControls[port][n].StateLabel->SetCaption(
+                (PortBytes[port] >> n) & 1 ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void TSwitchBoxForm::HighButtonClick(TComponent* sender) { SwitchBit(sender->Tag(), true); }
+void TSwitchBoxForm::HighButtonClick(TComponent* sender) {
+    SwitchBit(sender->Tag(), true);
+}
 
-void TSwitchBoxForm::LowButtonClick(TComponent* sender) { SwitchBit(sender->Tag(), false); }
+void TSwitchBoxForm::LowButtonClick(TComponent* sender) {
+    SwitchBit(sender->Tag(), false);
+}
 
-void TSwitchBoxForm::SwitchBit(int32_t bit, bool high)
-{
+void TSwitchBoxForm::SwitchBit(int32_t bit, bool high) {
     if (bit < 0 || bit >= PortCount * BitsPerPort || IsBitInput(uint32_t(bit)))
         return;
     const int port = bit / BitsPerPort;
@@ -239,8 +240,7 @@ void TSwitchBoxForm::SwitchBit(int32_t bit, bool high)
     RelOutPortB(CardNum, uint32_t(port), PortBytes[port]);
 }
 
-void TSwitchBoxForm::SetPortBytes(uint32_t portBlock)
-{
+void TSwitchBoxForm::SetPortBytes(uint32_t portBlock) {
     for (size_t i = 0; i < PortBytes.size(); ++i)
         PortBytes[i] = uint8_t(portBlock >> (8 * i));
 }

@@ -23,12 +23,10 @@ class Clock {
 public:
     Tick Now() const { return manual_ ? manualTicks_.load() : SteadyTicks(); }
     bool Manual() const { return manual_; }
-    std::chrono::steady_clock::time_point When(Tick tick) const
-    {
+    std::chrono::steady_clock::time_point When(Tick tick) const {
         return epoch_ + std::chrono::nanoseconds(tick * NanosecondsPerTick);
     }
-    void SetManual(bool manual)
-    {
+    void SetManual(bool manual) {
         manualTicks_ = SteadyTicks();
         manual_ = manual;
     }
@@ -36,8 +34,7 @@ public:
 
 private:
     static constexpr Tick NanosecondsPerTick = 8;
-    Tick SteadyTicks() const
-    {
+    Tick SteadyTicks() const {
         const auto elapsed = std::chrono::steady_clock::now() - epoch_;
         return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() /
                NanosecondsPerTick;
@@ -49,7 +46,8 @@ private:
 };
 
 struct Slot {
-    explicit Slot(CardSpec cardSpec) : spec(std::move(cardSpec)) {}
+    explicit Slot(CardSpec cardSpec)
+        : spec(std::move(cardSpec)) {}
     const CardSpec spec;
     std::mutex mutex;
     std::condition_variable wake;
@@ -61,35 +59,30 @@ struct Slot {
 
 class Board {
 public:
-    static Board& Instance()
-    {
+    static Board& Instance() {
         static Board board;
         return board;
     }
 
-    Slot* Find(int32_t card) const
-    {
+    Slot* Find(int32_t card) const {
         return card >= 0 && size_t(card) < slots_.size() ? slots_[size_t(card)].get() : nullptr;
     }
     int32_t Count() const { return int32_t(slots_.size()); }
     Clock& Time() { return clock_; }
     Trace& Log() { return trace_; }
 
-    void Configure(std::vector<CardSpec> cards)
-    {
+    void Configure(std::vector<CardSpec> cards) {
         slots_.clear();
         for (auto& card : cards)
             slots_.push_back(std::make_unique<Slot>(std::move(card)));
     }
-    void Reset()
-    {
+    void Reset() {
         Configure(CardsFromEnvironment());
         clock_.SetManual(false);
         trace_.Keep(false);
         trace_.OpenFromEnvironment();
     }
-    void WakeAll()
-    {
+    void WakeAll() {
         for (auto& slot : slots_) {
             const std::lock_guard lock(slot->mutex);
             slot->wake.notify_all();
@@ -99,8 +92,7 @@ public:
 private:
     Board() { Configure(CardsFromEnvironment()); }
 
-    static std::vector<CardSpec> CardsFromEnvironment()
-    {
+    static std::vector<CardSpec> CardsFromEnvironment() {
         const char* setting = std::getenv("ZARVIK_SIM_CARDS");
         if (!setting)
             return DefaultCards();
@@ -115,11 +107,12 @@ private:
     Trace trace_;
 };
 
-Board& board() { return Board::Instance(); }
+Board& board() {
+    return Board::Instance();
+}
 
 // Runs `action(model, now)` under the card's lock; `fallback` for an unknown card.
-template <class Result, class Action> Result Query(int32_t card, Result fallback, Action&& action)
-{
+template <class Result, class Action> Result Query(int32_t card, Result fallback, Action&& action) {
     Slot* slot = board().Find(card);
     if (!slot)
         return fallback;
@@ -128,8 +121,7 @@ template <class Result, class Action> Result Query(int32_t card, Result fallback
 }
 
 // Changes a card under its lock and wakes its waiter, whose next interrupt may have come closer.
-template <class Action> bool Update(int32_t card, Action&& action)
-{
+template <class Action> bool Update(int32_t card, Action&& action) {
     Slot* slot = board().Find(card);
     if (!slot)
         return false;
@@ -139,19 +131,17 @@ template <class Action> bool Update(int32_t card, Action&& action)
     return true;
 }
 
-int32_t WriteRegister(int32_t card, uint32_t offset, int bytes, uint32_t value)
-{
-    return Update(card, [&](CardModel& model, Tick now) { model.Write(offset, bytes, value, now); });
+int32_t WriteRegister(int32_t card, uint32_t offset, int bytes, uint32_t value) {
+    return Update(card,
+                  [&](CardModel& model, Tick now) { model.Write(offset, bytes, value, now); });
 }
 
-uint32_t ReadRegister(int32_t card, uint32_t offset, int bytes)
-{
+uint32_t ReadRegister(int32_t card, uint32_t offset, int bytes) {
     return Query(card, uint32_t{0},
                  [&](CardModel& model, Tick now) { return model.Read(offset, bytes, now); });
 }
 
-int32_t QueryCard(int32_t card, uint32_t* deviceId, uint32_t* nameSize, char* name)
-{
+int32_t QueryCard(int32_t card, uint32_t* deviceId, uint32_t* nameSize, char* name) {
     const Slot* slot = board().Find(card);
     if (!slot || !deviceId || !nameSize) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -172,8 +162,7 @@ int32_t QueryCard(int32_t card, uint32_t* deviceId, uint32_t* nameSize, char* na
     return 1;
 }
 
-int32_t Wait(int32_t card)
-{
+int32_t Wait(int32_t card) {
     Slot* slot = board().Find(card);
     if (!slot) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -214,43 +203,44 @@ int32_t Wait(int32_t card)
 
 } // namespace
 
-std::vector<std::string> TakeTrace() { return board().Log().Take(); }
-void KeepTrace(bool keep) { board().Log().Keep(keep); }
-void Reset() { board().Reset(); }
-void ConfigureCards(std::vector<CardSpec> cards) { board().Configure(std::move(cards)); }
+std::vector<std::string> TakeTrace() {
+    return board().Log().Take();
+}
+void KeepTrace(bool keep) {
+    board().Log().Keep(keep);
+}
+void Reset() {
+    board().Reset();
+}
+void ConfigureCards(std::vector<CardSpec> cards) {
+    board().Configure(std::move(cards));
+}
 
-void Poke(int card, uint32_t offset, uint8_t value)
-{
+void Poke(int card, uint32_t offset, uint8_t value) {
     Update(card, [&](CardModel& model, Tick now) { model.Poke(offset, value, now); });
 }
 
-void DrivePin(int card, int bit, bool level)
-{
+void DrivePin(int card, int bit, bool level) {
     Update(card, [&](CardModel& model, Tick now) { model.DrivePin(bit, level, now); });
 }
 
-void ReleasePin(int card, int bit)
-{
+void ReleasePin(int card, int bit) {
     Update(card, [&](CardModel& model, Tick now) { model.DrivePin(bit, std::nullopt, now); });
 }
 
-void SetLoopback(int card, bool on)
-{
+void SetLoopback(int card, bool on) {
     Update(card, [&](CardModel& model, Tick now) { model.SetLoopback(on, now); });
 }
 
-void RaiseInterrupts(int card, uint64_t count)
-{
+void RaiseInterrupts(int card, uint64_t count) {
     Update(card, [&](CardModel& model, Tick) { model.RaiseInterrupts(count); });
 }
 
-uint64_t PendingInterrupts(int card)
-{
+uint64_t PendingInterrupts(int card) {
     return Query(card, uint64_t{0}, [](CardModel& model, Tick now) { return model.Pending(now); });
 }
 
-void FailNextWait(int card, uint32_t errorCode)
-{
+void FailNextWait(int card, uint32_t errorCode) {
     if (Slot* slot = board().Find(card)) {
         const std::lock_guard lock(slot->mutex);
         slot->failNextWait = errorCode;
@@ -258,8 +248,7 @@ void FailNextWait(int card, uint32_t errorCode)
     }
 }
 
-int WaitingCalls(int card)
-{
+int WaitingCalls(int card) {
     Slot* slot = board().Find(card);
     if (!slot)
         return 0;
@@ -267,19 +256,19 @@ int WaitingCalls(int card)
     return slot->waiters;
 }
 
-void UseManualClock(bool manual)
-{
+void UseManualClock(bool manual) {
     board().Time().SetManual(manual);
     board().WakeAll();
 }
 
-void AdvanceClock(int64_t ticks)
-{
+void AdvanceClock(int64_t ticks) {
     board().Time().Advance(ticks);
     board().WakeAll();
 }
 
-int64_t Now() { return board().Time().Now(); }
+int64_t Now() {
+    return board().Time().Now();
+}
 
 } // namespace ZarvikSim
 
@@ -287,62 +276,53 @@ using namespace ZarvikSim;
 
 extern "C" {
 
-int32_t ZARVIK_API GetNumCards(void)
-{
+int32_t ZARVIK_API GetNumCards(void) {
     const int32_t count = board().Count();
     board().Log().Line("GetNumCards %d", count);
     return count;
 }
 
 int32_t ZARVIK_API QueryCardInfo(int32_t card, uint32_t* deviceId, void* /*reserved*/,
-                                 uint32_t* nameSize, char* name)
-{
+                                 uint32_t* nameSize, char* name) {
     const int32_t result = QueryCard(card, deviceId, nameSize, name);
     board().Log().Line("QueryCardInfo %d %d", card, result);
     return result;
 }
 
-uint8_t ZARVIK_API RelInPortB(int32_t card, uint32_t offset)
-{
+uint8_t ZARVIK_API RelInPortB(int32_t card, uint32_t offset) {
     const auto value = uint8_t(ReadRegister(card, offset, 1));
     board().Log().Line("RelInPortB %d 0x%04X 0x%02X", card, offset, value);
     return value;
 }
 
-uint16_t ZARVIK_API RelInPort(int32_t card, uint32_t offset)
-{
+uint16_t ZARVIK_API RelInPort(int32_t card, uint32_t offset) {
     const auto value = uint16_t(ReadRegister(card, offset, 2));
     board().Log().Line("RelInPort %d 0x%04X 0x%04X", card, offset, value);
     return value;
 }
 
-uint32_t ZARVIK_API RelInPortL(int32_t card, uint32_t offset)
-{
+uint32_t ZARVIK_API RelInPortL(int32_t card, uint32_t offset) {
     const uint32_t value = ReadRegister(card, offset, 4);
     board().Log().Line("RelInPortL %d 0x%04X 0x%08X", card, offset, value);
     return value;
 }
 
-int32_t ZARVIK_API RelOutPortB(int32_t card, uint32_t offset, uint8_t value)
-{
+int32_t ZARVIK_API RelOutPortB(int32_t card, uint32_t offset, uint8_t value) {
     board().Log().Line("RelOutPortB %d 0x%04X 0x%02X", card, offset, value);
     return WriteRegister(card, offset, 1, value);
 }
 
-int32_t ZARVIK_API RelOutPort(int32_t card, uint32_t offset, uint16_t value)
-{
+int32_t ZARVIK_API RelOutPort(int32_t card, uint32_t offset, uint16_t value) {
     board().Log().Line("RelOutPort %d 0x%04X 0x%04X", card, offset, value);
     return WriteRegister(card, offset, 2, value);
 }
 
-int32_t ZARVIK_API RelOutPortL(int32_t card, uint32_t offset, uint32_t value)
-{
+int32_t ZARVIK_API RelOutPortL(int32_t card, uint32_t offset, uint32_t value) {
     board().Log().Line("RelOutPortL %d 0x%04X 0x%08X", card, offset, value);
     return WriteRegister(card, offset, 4, value);
 }
 
-int32_t ZARVIK_API WaitForIRQ(int32_t card)
-{
+int32_t ZARVIK_API WaitForIRQ(int32_t card) {
     const int32_t result = Wait(card);
     const uint32_t error = GetLastError(); // the trace must not disturb it
     board().Log().Line("WaitForIRQ %d %d", card, result);
@@ -350,8 +330,7 @@ int32_t ZARVIK_API WaitForIRQ(int32_t card)
     return result;
 }
 
-int32_t ZARVIK_API AbortRequest(int32_t card)
-{
+int32_t ZARVIK_API AbortRequest(int32_t card) {
     board().Log().Line("AbortRequest %d", card);
     Slot* slot = board().Find(card);
     if (!slot)

@@ -6,8 +6,7 @@
 namespace ZarvikSim {
 namespace {
 
-template <class T> std::optional<T> ParseNumber(std::string_view text, int base)
-{
+template <class T> std::optional<T> ParseNumber(std::string_view text, int base) {
     T value{};
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
@@ -16,8 +15,7 @@ template <class T> std::optional<T> ParseNumber(std::string_view text, int base)
     return value;
 }
 
-std::optional<CardSpec> ParseEntry(std::string_view entry)
-{
+std::optional<CardSpec> ParseEntry(std::string_view entry) {
     CardSpec card;
     if (entry.starts_with('!')) {
         const auto code = ParseNumber<uint32_t>(entry.substr(1), 10);
@@ -40,13 +38,11 @@ std::optional<CardSpec> ParseEntry(std::string_view entry)
 
 } // namespace
 
-std::vector<CardSpec> DefaultCards()
-{
-    return {{"Simulated DIO A", 0x0E57, 0, {}}, {"Simulated DIO B", 0x2E50, 0, {}}};
+std::vector<CardSpec> DefaultCards() {
+    return {{"Simulated DIO A", 0x0E57}, {"Simulated DIO B", 0x2E50}};
 }
 
-std::vector<CardSpec> ParseCardList(const std::string& text, std::string& errors)
-{
+std::vector<CardSpec> ParseCardList(const std::string& text, std::string& errors) {
     std::vector<CardSpec> cards;
     std::string_view rest = text;
     while (!rest.empty()) {

@@ -21,17 +21,17 @@ constexpr MeasuredRegister MeasuredRegisters[] = {
     {Reg::BitPwmActive, 2},    {Reg::BitPeriod, 4},
 };
 
-uint8_t ByteOf(uint32_t value, uint32_t index) { return uint8_t(value >> (8 * index)); }
+uint8_t ByteOf(uint32_t value, uint32_t index) {
+    return uint8_t(value >> (8 * index));
+}
 
-uint32_t Saturate(Tick value, uint32_t limit)
-{
+uint32_t Saturate(Tick value, uint32_t limit) {
     return uint32_t(std::min<Tick>(value, limit));
 }
 
 } // namespace
 
-void CardModel::PinMeter::Edge(Tick at, bool rising)
-{
+void CardModel::PinMeter::Edge(Tick at, bool rising) {
     level = rising;
     if (!rising) {
         lastFall = at;
@@ -46,22 +46,21 @@ void CardModel::PinMeter::Edge(Tick at, bool rising)
     lastFall.reset();
 }
 
-bool CardModel::IsOutput(int bit) const { return !Reg::Config::IsInput(config_, uint32_t(bit)); }
+bool CardModel::IsOutput(int bit) const {
+    return !Reg::Config::IsInput(config_, uint32_t(bit));
+}
 
-bool CardModel::InterruptEnabled(int bit) const
-{
+bool CardModel::InterruptEnabled(int bit) const {
     return !IsOutput(bit) && (Mem(Reg::BitReg(bit, Reg::BitEventCfg)) & 0x80) != 0;
 }
 
-CardModel::Signal CardModel::DrivenSignal(int bit) const
-{
+CardModel::Signal CardModel::DrivenSignal(int bit) const {
     if (generators_[bit])
         return {false, false, *generators_[bit]};
     return {true, ((Mem(bit / 8) >> (bit % 8)) & 1) != 0, {}};
 }
 
-CardModel::Signal CardModel::PinSignal(int bit) const
-{
+CardModel::Signal CardModel::PinSignal(int bit) const {
     if (IsOutput(bit))
         return DrivenSignal(bit);
     if (externalDrive_[bit])
@@ -77,16 +76,14 @@ CardModel::Signal CardModel::PinSignal(int bit) const
     return {true, false, {}};
 }
 
-std::array<bool, CardModel::Bits> CardModel::LevelsAt(Tick t) const
-{
+std::array<bool, CardModel::Bits> CardModel::LevelsAt(Tick t) const {
     std::array<bool, Bits> levels{};
     for (int bit = 0; bit < Bits; ++bit)
         levels[bit] = PinSignal(bit).LevelAt(t);
     return levels;
 }
 
-void CardModel::AdvanceTo(Tick now)
-{
+void CardModel::AdvanceTo(Tick now) {
     if (now <= time_)
         return;
     const bool anyTrain = std::any_of(generators_.begin(), generators_.end(),
@@ -113,8 +110,7 @@ void CardModel::AdvanceTo(Tick now)
     time_ = now;
 }
 
-template <class Apply> void CardModel::Change(Tick now, Apply&& apply)
-{
+template <class Apply> void CardModel::Change(Tick now, Apply&& apply) {
     AdvanceTo(now);
     const auto before = LevelsAt(time_);
     apply();
@@ -128,21 +124,18 @@ template <class Apply> void CardModel::Change(Tick now, Apply&& apply)
     }
 }
 
-uint8_t CardModel::Mem(uint32_t offset) const
-{
+uint8_t CardModel::Mem(uint32_t offset) const {
     if (offset < DenseSize)
         return dense_[offset];
     const auto it = sparse_.find(offset);
     return it == sparse_.end() ? 0 : it->second;
 }
 
-uint8_t& CardModel::MemRef(uint32_t offset)
-{
+uint8_t& CardModel::MemRef(uint32_t offset) {
     return offset < DenseSize ? dense_[offset] : sparse_[offset];
 }
 
-uint32_t CardModel::Read(uint32_t offset, int bytes, Tick now)
-{
+uint32_t CardModel::Read(uint32_t offset, int bytes, Tick now) {
     AdvanceTo(now);
     const bool readsPorts = offset < PortCount;
     const auto levels = readsPorts ? LevelsAt(time_) : std::array<bool, Bits>{};
@@ -152,8 +145,7 @@ uint32_t CardModel::Read(uint32_t offset, int bytes, Tick now)
     return value;
 }
 
-uint8_t CardModel::ReadByte(uint32_t offset, const std::array<bool, Bits>& levels) const
-{
+uint8_t CardModel::ReadByte(uint32_t offset, const std::array<bool, Bits>& levels) const {
     if (offset < PortCount) {
         uint8_t value = 0;
         for (int i = 0; i < 8; ++i)
@@ -172,8 +164,7 @@ uint8_t CardModel::ReadByte(uint32_t offset, const std::array<bool, Bits>& level
     return Mem(offset);
 }
 
-uint32_t CardModel::MeasuredValue(int bit, uint32_t reg) const
-{
+uint32_t CardModel::MeasuredValue(int bit, uint32_t reg) const {
     const PinMeter& meter = meters_[bit];
     constexpr uint32_t Max16 = 0xFFFF;
     switch (reg) {
@@ -190,8 +181,7 @@ uint32_t CardModel::MeasuredValue(int bit, uint32_t reg) const
     }
 }
 
-void CardModel::Write(uint32_t offset, int bytes, uint32_t value, Tick now)
-{
+void CardModel::Write(uint32_t offset, int bytes, uint32_t value, Tick now) {
     Change(now, [&] {
         std::array<uint8_t, 4> before{};
         for (int i = 0; i < bytes; ++i) {
@@ -202,8 +192,7 @@ void CardModel::Write(uint32_t offset, int bytes, uint32_t value, Tick now)
     });
 }
 
-void CardModel::OnWrite(uint32_t offset, int bytes, const std::array<uint8_t, 4>& before)
-{
+void CardModel::OnWrite(uint32_t offset, int bytes, const std::array<uint8_t, 4>& before) {
     const auto touches = [&](uint32_t reg) { return reg >= offset && reg < offset + bytes; };
     if (touches(Reg::PortConfig)) {
         const uint8_t control = Mem(Reg::PortConfig);
@@ -214,8 +203,8 @@ void CardModel::OnWrite(uint32_t offset, int bytes, const std::array<uint8_t, 4>
         } else {
             // Bit set/reset of one port C bit.
             const uint8_t mask = uint8_t(1u << ((control >> 1) & 7));
-            MemRef(Reg::PortC) = (control & 1) ? (Mem(Reg::PortC) | mask)
-                                                : (Mem(Reg::PortC) & ~mask);
+            MemRef(Reg::PortC) =
+                (control & 1) ? (Mem(Reg::PortC) | mask) : (Mem(Reg::PortC) & ~mask);
         }
     }
     if (touches(Reg::Reg28) && before[Reg::Reg28 - offset] == 0x00 && Mem(Reg::Reg28) == 0xFF)
@@ -227,16 +216,14 @@ void CardModel::OnWrite(uint32_t offset, int bytes, const std::array<uint8_t, 4>
         }
 }
 
-uint32_t CardModel::Read32(uint32_t offset) const
-{
+uint32_t CardModel::Read32(uint32_t offset) const {
     uint32_t value = 0;
     for (uint32_t i = 0; i < 4; ++i)
         value |= uint32_t(Mem(offset + i)) << (8 * i);
     return value;
 }
 
-void CardModel::StartPulses(uint32_t mask)
-{
+void CardModel::StartPulses(uint32_t mask) {
     for (int bit = 8; bit < 16; ++bit) {
         if ((mask & Reg::PulseStartMask(bit)) == 0)
             continue;
@@ -247,15 +234,15 @@ void CardModel::StartPulses(uint32_t mask)
         train.active = std::max<Tick>(Read32(Reg::BitReg(bit, Reg::BitActiveTime)) & 0xFFFF, 1);
         train.inactive = std::max<Tick>(Read32(Reg::BitReg(bit, Reg::BitInactiveTime)) & 0xFFFF, 1);
         train.highGoing = (control & Reg::OutCtl::HighGoing) != 0;
-        train.count = (control & Reg::OutCtl::Continuous) ? 0 : Mem(Reg::BitReg(bit, Reg::BitCount));
+        train.count =
+            (control & Reg::OutCtl::Continuous) ? 0 : Mem(Reg::BitReg(bit, Reg::BitCount));
         if (train.count == 0 && !(control & Reg::OutCtl::Continuous))
             continue; // a count of 0 pulses sends nothing
         generators_[bit] = train;
     }
 }
 
-void CardModel::Poke(uint32_t offset, uint8_t value, Tick now)
-{
+void CardModel::Poke(uint32_t offset, uint8_t value, Tick now) {
     Change(now, [&] {
         if (offset == Reg::PortConfig)
             config_ = value;
@@ -264,26 +251,22 @@ void CardModel::Poke(uint32_t offset, uint8_t value, Tick now)
     });
 }
 
-void CardModel::DrivePin(int bit, std::optional<bool> level, Tick now)
-{
+void CardModel::DrivePin(int bit, std::optional<bool> level, Tick now) {
     if (bit < 0 || bit >= Bits)
         return;
     Change(now, [&] { externalDrive_[bit] = level; });
 }
 
-void CardModel::SetLoopback(bool on, Tick now)
-{
+void CardModel::SetLoopback(bool on, Tick now) {
     Change(now, [&] { loopback_ = on; });
 }
 
-uint64_t CardModel::Pending(Tick now)
-{
+uint64_t CardModel::Pending(Tick now) {
     AdvanceTo(now);
     return pending_;
 }
 
-bool CardModel::TakeInterrupt(Tick now)
-{
+bool CardModel::TakeInterrupt(Tick now) {
     AdvanceTo(now);
     if (pending_ == 0)
         return false;
@@ -291,8 +274,7 @@ bool CardModel::TakeInterrupt(Tick now)
     return true;
 }
 
-std::optional<Tick> CardModel::NextInterruptDue(Tick now) const
-{
+std::optional<Tick> CardModel::NextInterruptDue(Tick now) const {
     std::optional<Tick> due;
     for (int bit = 0; bit < Bits; ++bit) {
         const Signal signal = PinSignal(bit);

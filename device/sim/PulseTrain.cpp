@@ -4,16 +4,14 @@
 
 namespace ZarvikSim {
 
-bool PulseTrain::LevelAt(Tick t) const
-{
+bool PulseTrain::LevelAt(Tick t) const {
     const Tick elapsed = std::max<Tick>(t - start, 0);
     const Tick pulse = elapsed / Period();
     const bool inPulse = (count == 0 || pulse < count) && elapsed % Period() < active;
     return inPulse == highGoing;
 }
 
-Tick PulseTrain::EdgesUpTo(Tick t) const
-{
+Tick PulseTrain::EdgesUpTo(Tick t) const {
     if (t <= start)
         return 0;
     const Tick elapsed = t - start;
@@ -26,14 +24,12 @@ Tick PulseTrain::EdgesUpTo(Tick t) const
     return ends + starts;
 }
 
-Tick PulseTrain::EdgeTime(Tick index) const
-{
+Tick PulseTrain::EdgeTime(Tick index) const {
     return index % 2 == 0 ? start + index / 2 * Period() + active
                           : start + (index + 1) / 2 * Period();
 }
 
-Tick PulseTrain::NextRisingAfter(Tick t) const
-{
+Tick PulseTrain::NextRisingAfter(Tick t) const {
     Tick index = EdgesUpTo(t);
     if (!IsRising(index))
         ++index;

@@ -7,11 +7,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZarvikSim {
 
 struct CardSpec {
+    CardSpec() = default;
+    CardSpec(std::string cardName, uint32_t id, uint32_t error = 0,
+             std::optional<uint32_t> nameSize = std::nullopt)
+        : name(std::move(cardName)), deviceId(id), queryError(error), reportedNameSize(nameSize)
+    {
+    }
+
     std::string name;
     uint32_t deviceId = 0;
     // Nonzero: QueryCardInfo fails with this last error.

@@ -8,10 +8,11 @@
 
 namespace ZarvikSim {
 
-Trace::Trace() { OpenFromEnvironment(); }
+Trace::Trace() {
+    OpenFromEnvironment();
+}
 
-void Trace::OpenFromEnvironment()
-{
+void Trace::OpenFromEnvironment() {
     const std::lock_guard lock(mutex_);
     if (file_)
         std::fclose(std::exchange(file_, nullptr));
@@ -26,14 +27,12 @@ void Trace::OpenFromEnvironment()
                      path, std::strerror(errno));
 }
 
-Trace::~Trace()
-{
+Trace::~Trace() {
     if (file_)
         std::fclose(file_);
 }
 
-void Trace::Line(const char* format, ...)
-{
+void Trace::Line(const char* format, ...) {
     if (!enabled_)
         return;
     char buffer[128];
@@ -51,8 +50,7 @@ void Trace::Line(const char* format, ...)
         lines_.emplace_back(buffer);
 }
 
-void Trace::Keep(bool keep)
-{
+void Trace::Keep(bool keep) {
     const std::lock_guard lock(mutex_);
     keep_ = keep;
     enabled_ = file_ || keep_;
@@ -60,8 +58,7 @@ void Trace::Keep(bool keep)
         lines_.clear();
 }
 
-std::vector<std::string> Trace::Take()
-{
+std::vector<std::string> Trace::Take() {
     const std::lock_guard lock(mutex_);
     return std::exchange(lines_, {});
 }
