@@ -46,9 +46,9 @@ private:
 };
 
 struct Slot {
-    explicit Slot(CardSpec cardSpec)
-        : spec(std::move(cardSpec)) {}
-    const CardSpec spec;
+    explicit Slot(CardSpec cardSetup)
+        : setup(std::move(cardSetup)) {}
+    const CardSpec setup;
     std::mutex mutex;
     std::condition_variable wake;
     CardModel model;
@@ -147,18 +147,18 @@ int32_t QueryCard(int32_t card, uint32_t* deviceId, uint32_t* nameSize, char* na
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (slot->spec.queryError != 0) {
-        SetLastError(slot->spec.queryError);
+    if (slot->setup.queryError != 0) {
+        SetLastError(slot->setup.queryError);
         return 0;
     }
-    *deviceId = slot->spec.deviceId;
-    const std::string& text = slot->spec.name;
+    *deviceId = slot->setup.deviceId;
+    const std::string& text = slot->setup.name;
     if (name && *nameSize > 0) {
         const size_t copied = std::min<size_t>(text.size(), *nameSize - 1);
         std::memcpy(name, text.data(), copied);
         name[copied] = '\0';
     }
-    *nameSize = slot->spec.reportedNameSize.value_or(uint32_t(text.size() + 1));
+    *nameSize = slot->setup.reportedNameSize.value_or(uint32_t(text.size() + 1));
     return 1;
 }
 
