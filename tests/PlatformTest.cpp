@@ -7,11 +7,16 @@
 #include "Messages.h"
 #include "StdCtrls.h"
 #include "Thread.h"
+#include "WinApi.h"
 
 #include <QCoreApplication>
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
+#include <QWheelEvent>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +164,12 @@ TEST_F(PageControlTest, KeyboardChangesAreAskedToo) {
     EXPECT_EQ(pages->ActivePage(), first);
     QTest::keyClick(pages->tabBar(), Qt::Key_Left); // no page to the left: nothing to ask
     EXPECT_EQ(asked, 2);
+
+    QWheelEvent wheel(QPointF(5, 5), pages->tabBar()->mapToGlobal(QPointF(5, 5)), {}, {0, -120},
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pages->tabBar(), &wheel);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(pages->ActivePage(), first);
 }
 
 TEST_F(PageControlTest, AChangeByCodeIsNotAsked) {
@@ -282,6 +293,19 @@ TEST(Thread, FinishedStaysUntilDestroyed) {
     EXPECT_TRUE(thread->Finished());
     EXPECT_NE(thread->Handle(), 0);
     delete thread;
+}
+
+TEST(WinApi, LowestThreadPriorityMakesTheThreadNicer)
+{
+    int nice = 0;
+    bool lowered = false;
+    std::thread worker([&] {
+        lowered = SetThreadPriority(gettid(), THREAD_PRIORITY_LOWEST);
+        nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+    });
+    worker.join();
+    EXPECT_TRUE(lowered);
+    EXPECT_EQ(nice, 10);
 }
 
 TEST(LastError, IsKeptPerThread) {
