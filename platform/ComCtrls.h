@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QSlider>
 #include <QStringList>
-#include <QTabBar>
 #include <QTabWidget>
 
 #include <vector>

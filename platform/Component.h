@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <functional>
 
-class QObject;
-
 // Something a window owns and that event handlers receive as their sender: a control or a timer.
 // `Tag` is free for the application; per-bit controls keep their DIO bit number in it.
 class TComponent {

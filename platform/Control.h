@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+class QObject;
 class QWidget;
 
 enum TAnchor : uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };

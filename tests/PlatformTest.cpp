@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -295,8 +296,7 @@ TEST(Thread, FinishedStaysUntilDestroyed) {
     delete thread;
 }
 
-TEST(WinApi, LowestThreadPriorityMakesTheThreadNicer)
-{
+TEST(WinApi, LowestThreadPriorityMakesTheThreadNicer) {
     int nice = 0;
     bool lowered = false;
     std::thread worker([&] {
@@ -333,6 +333,41 @@ TEST(Form, FreeOnCloseDestroysTheWindowAfterTheEventInHand) {
     EXPECT_FALSE(form.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());
+}
+
+class FailingForm : public TForm {
+public:
+    explicit FailingForm(QWidget* owner)
+        : TForm(owner) {
+        OnCreate = [](TComponent*) { throw std::runtime_error("creation failed"); };
+    }
+};
+
+// Notes what its global reference held when its OnCreate ran.
+class SeenForm : public TForm {
+public:
+    explicit SeenForm(QWidget* owner)
+        : TForm(owner) {
+        OnCreate = [this](TComponent*) { referenceAtCreate = reference; };
+    }
+    static inline SeenForm* reference = nullptr;
+    SeenForm* referenceAtCreate = nullptr;
+};
+
+TEST(Application, CreateFormSetsTheReferenceBeforeOnCreateAndClearsItOnFailure) {
+    TApplication application;
+    TForm* mainWindow = nullptr;
+    application.CreateForm(mainWindow);
+    EXPECT_EQ(application.MainForm(), mainWindow);
+
+    FailingForm* failing = nullptr;
+    EXPECT_THROW(application.CreateForm(failing), std::runtime_error);
+    EXPECT_EQ(failing, nullptr);
+
+    application.CreateForm(SeenForm::reference);
+    EXPECT_EQ(SeenForm::reference->referenceAtCreate, SeenForm::reference);
+    EXPECT_EQ(SeenForm::reference->parentWidget(), mainWindow) << "owned by the main window";
+    SeenForm::reference = nullptr;
 }
 
 TEST(Label, ShowsLineBreaksAndKeepsItsCaption) {
