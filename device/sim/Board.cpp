@@ -6,12 +6,14 @@
 #include "Trace.h"
 #include "Zarvik.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -24,7 +26,8 @@ public:
     Tick Now() const { return manual_ ? manualTicks_.load() : SteadyTicks(); }
     bool Manual() const { return manual_; }
     std::chrono::steady_clock::time_point When(Tick tick) const {
-        return epoch_ + std::chrono::nanoseconds(tick * NanosecondsPerTick);
+        constexpr Tick Latest = std::numeric_limits<Tick>::max() / 2 / NanosecondsPerTick;
+        return epoch_ + std::chrono::nanoseconds(std::min(tick, Latest) * NanosecondsPerTick);
     }
     void SetManual(bool manual) {
         manualTicks_ = SteadyTicks();

@@ -32,7 +32,6 @@ uint32_t Saturate(Tick value, uint32_t limit) {
 } // namespace
 
 void CardModel::PinMeter::Edge(Tick at, bool rising) {
-    level = rising;
     if (!rising) {
         lastFall = at;
         return;
@@ -51,7 +50,7 @@ bool CardModel::IsOutput(int bit) const {
 }
 
 bool CardModel::InterruptEnabled(int bit) const {
-    return !IsOutput(bit) && (Mem(Reg::BitReg(bit, Reg::BitEventCfg)) & 0x80) != 0;
+    return !IsOutput(bit) && Mem(Reg::BitReg(bit, Reg::BitEventCfg)) == Reg::BitEventEnable;
 }
 
 CardModel::Signal CardModel::DrivenSignal(int bit) const {

@@ -41,7 +41,6 @@ private:
     };
     // The last complete cycle seen on a pin, from one rising edge to the next.
     struct PinMeter {
-        bool level = false;
         std::optional<Tick> lastRise;
         std::optional<Tick> lastFall;
         Tick high = 0;
