@@ -16,9 +16,10 @@ struct CardSpec {
     CardSpec() = default;
     CardSpec(std::string cardName, uint32_t id, uint32_t error = 0,
              std::optional<uint32_t> nameSize = std::nullopt)
-        : name(std::move(cardName)), deviceId(id), queryError(error), reportedNameSize(nameSize)
-    {
-    }
+        : name(std::move(cardName))
+        , deviceId(id)
+        , queryError(error)
+        , reportedNameSize(nameSize) {}
 
     std::string name;
     uint32_t deviceId = 0;
