@@ -28,6 +28,7 @@ inline constexpr uint32_t BitPwmInactive = 0x30;
 inline constexpr uint32_t BitPwmActive = 0x34;
 inline constexpr uint32_t BitPeriod = 0x40;
 
+inline constexpr int PortCount = 3; // A, B and C at offsets 0..2, eight DIO bits each
 inline constexpr int DioBitCount = 24;
 inline constexpr uint32_t BitBlockBase = 0x100;
 inline constexpr uint32_t BitBlockSize = 0x100;

@@ -8,6 +8,8 @@ TLabel::TLabel(QWidget* parent)
 }
 
 void TLabel::SetCaption(const QString& caption) {
+    if (caption == caption_)
+        return; // polled readouts set the same text again and again
     caption_ = caption;
     ShowCaption();
 }

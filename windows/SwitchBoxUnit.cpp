@@ -12,7 +12,6 @@ TSwitchBoxForm* SwitchBoxForm = nullptr;
 
 namespace {
 
-constexpr int PortCount = 3;
 constexpr int BitsPerPort = 8;
 constexpr int ColumnLeft = 304;
 constexpr int CellWidth = 32;
@@ -175,19 +174,28 @@ void TSwitchBoxForm::ReplicateBits(int port, const TLabel* bitLabel) {
 
 void TSwitchBoxForm::UpdateDirRadios() {
     const CounterRaise updating(RadioUpdates);
-    const uint8_t config = PortBytes[Reg::PortConfig];
-    (config & Reg::Config::PortAInput ? InputRadioA : OutputRadioA)->SetChecked(true);
-    (config & Reg::Config::PortBInput ? InputRadioB : OutputRadioB)->SetChecked(true);
-    (config & Reg::Config::PortCLowInput ? InputRadioCLo : OutputRadioCLo)->SetChecked(true);
-    (config & Reg::Config::PortCHighInput ? InputRadioCHi : OutputRadioCHi)->SetChecked(true);
+    using namespace Reg::Config;
+    for (const uint8_t direction : {PortAInput, PortBInput, PortCLowInput, PortCHighInput}) {
+        const auto [input, output] = DirectionRadios(direction);
+        (PortBytes[Reg::PortConfig] & direction ? input : output)->SetChecked(true);
+    }
 }
 
 bool TSwitchBoxForm::IsBitInput(uint32_t bit) const {
-    if (bit < 8)
-        return InputRadioA->Checked();
-    if (bit < 16)
-        return InputRadioB->Checked();
-    return bit < 20 ? InputRadioCLo->Checked() : InputRadioCHi->Checked();
+    return DirectionRadios(Reg::Config::DirectionMask(bit)).first->Checked();
+}
+
+std::pair<TRadioButton*, TRadioButton*> TSwitchBoxForm::DirectionRadios(uint8_t direction) const {
+    switch (direction) {
+    case Reg::Config::PortAInput:
+        return {InputRadioA, OutputRadioA};
+    case Reg::Config::PortBInput:
+        return {InputRadioB, OutputRadioB};
+    case Reg::Config::PortCLowInput:
+        return {InputRadioCLo, OutputRadioCLo};
+    default:
+        return {InputRadioCHi, OutputRadioCHi};
+    }
 }
 
 void TSwitchBoxForm::DirRadioClick(TComponent*) {
@@ -203,7 +211,7 @@ void TSwitchBoxForm::DirRadioClick(TComponent*) {
 }
 
 void TSwitchBoxForm::UpdateButtonVisibility() {
-    for (int port = 0; port < PortCount; ++port)
+    for (int port = 0; port < Reg::PortCount; ++port)
         for (int n = 0; n < BitsPerPort; ++n) {
             const TBitControls& bit = BitControls[port][n];
             const bool output = !Reg::Config::IsInput(PortBytes[Reg::PortConfig], port * 8 + n);
@@ -217,7 +225,7 @@ void TSwitchBoxForm::ReadTimeTimer(TComponent*) {
     SetPortBytes(RelInPortL(CardNum, Reg::PortBlock));
     if (PortBytes[Reg::PortConfig] != old)
         UpdateDirRadios(); // the configuration changed elsewhere: follow it, write nothing
-    for (int port = 0; port < PortCount; ++port)
+    for (int port = 0; port < Reg::PortCount; ++port)
         for (int n = 0; n < BitsPerPort; ++n)
             BitControls[port][n].StateLabel->SetCaption(
                 (PortBytes[port] >> n) & 1 ? QStringLiteral("1") : QStringLiteral("0"));
@@ -232,7 +240,7 @@ void TSwitchBoxForm::LowButtonClick(TComponent* sender) {
 }
 
 void TSwitchBoxForm::SwitchBit(int32_t bit, bool high) {
-    if (bit < 0 || bit >= PortCount * BitsPerPort || IsBitInput(uint32_t(bit)))
+    if (bit < 0 || bit >= Reg::PortCount * BitsPerPort || IsBitInput(uint32_t(bit)))
         return;
     const int port = bit / BitsPerPort;
     const auto mask = uint8_t(1u << (bit % BitsPerPort));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 class TButton;
 class TGroupBox;
@@ -69,6 +70,8 @@ public:
 
 private:
     void LayOut();
+    // The Input and Output radio buttons of the port or half that a PortConfig bit directs.
+    std::pair<TRadioButton*, TRadioButton*> DirectionRadios(uint8_t direction) const;
     void SwitchBit(int32_t bit, bool high);
     void SetPortBytes(uint32_t portBlock);
     void UpdateButtonVisibility();

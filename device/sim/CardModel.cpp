@@ -8,8 +8,6 @@
 namespace ZarvikSim {
 namespace {
 
-constexpr int PortCount = 3;
-
 constexpr int MeasuredBits = 8;
 
 struct MeasuredRegister {
@@ -136,7 +134,7 @@ uint8_t& CardModel::MemRef(uint32_t offset) {
 
 uint32_t CardModel::Read(uint32_t offset, int bytes, Tick now) {
     AdvanceTo(now);
-    const bool readsPorts = offset < PortCount;
+    const bool readsPorts = offset < Reg::PortCount;
     const auto levels = readsPorts ? LevelsAt(time_) : std::array<bool, Bits>{};
     uint32_t value = 0;
     for (int i = 0; i < bytes; ++i)
@@ -145,7 +143,7 @@ uint32_t CardModel::Read(uint32_t offset, int bytes, Tick now) {
 }
 
 uint8_t CardModel::ReadByte(uint32_t offset, const std::array<bool, Bits>& levels) const {
-    if (offset < PortCount) {
+    if (offset < Reg::PortCount) {
         uint8_t value = 0;
         for (int i = 0; i < 8; ++i)
             value |= uint8_t(levels[offset * 8 + i]) << i;
@@ -197,7 +195,7 @@ void CardModel::OnWrite(uint32_t offset, int bytes, const std::array<uint8_t, 4>
         const uint8_t control = Mem(Reg::PortConfig);
         if (control & Reg::Config::ModeSet) {
             config_ = control;
-            for (uint32_t port = 0; port < PortCount; ++port)
+            for (uint32_t port = 0; port < Reg::PortCount; ++port)
                 MemRef(port) = 0; // a mode-set clears the output latches
         } else {
             // Bit set/reset of one port C bit.
