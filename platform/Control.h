@@ -38,10 +38,6 @@ public:
     void SetBounds(const QRect& bounds) {
         SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
     }
-    void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
-    void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
-    void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
-    void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
 
     bool Visible() const { return visible_; }
     virtual void SetVisible(bool visible);

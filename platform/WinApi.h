@@ -11,7 +11,6 @@
 #include <optional>
 
 inline constexpr int THREAD_PRIORITY_LOWEST = -2;
-inline constexpr int THREAD_PRIORITY_NORMAL = 0;
 
 // Lower priorities make the thread nicer; raising one above normal needs privileges.
 bool SetThreadPriority(TThreadHandle thread, int priority);
