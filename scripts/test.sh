@@ -14,4 +14,4 @@ cmake --build build-tsan --target device_test
 fixed_layout=()
 setarch "$(uname -m)" -R true 2>/dev/null && fixed_layout=(setarch "$(uname -m)" -R)
 TSAN_OPTIONS="halt_on_error=1" "${fixed_layout[@]}" build-tsan/bin/device_test \
-    --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*'
+    --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*:SimCardTrace.*'

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <thread>
 
 namespace {
@@ -224,6 +225,91 @@ TEST(SimCardInterrupts, PerBitEventsCountExactlyThePulsesSent) {
     EXPECT_EQ(ZarvikSim::PendingInterrupts(0), 0u);
 }
 
+TEST(SimCardPulses, AFinishedBurstHandsThePinBackToTheLatch) {
+    SimCard sim;
+    sim.manualClock();
+    RelOutPortB(0, Reg::PortConfig, 0x80);
+    RelOutPortB(0, Reg::PortB, 0x01); // the latch holds bit 8 high before the burst
+    RelOutPortB(0, Reg::PortConfig, 0x90);
+    RelOutPortB(0, Reg::PortB, 0x01);
+    RelOutPortB(0, Reg::BitReg(0, Reg::BitEventCfg), Reg::BitEventEnable);
+    SendPulses(8, 3, Reg::OutCtl::HighGoing, 10, 30);
+    std::string levels;
+    for (int step = 0; step < 16; ++step) {
+        levels += (RelInPortB(0, Reg::PortA) & 1) ? '1' : '0';
+        sim.advance(10);
+    }
+    EXPECT_EQ(levels, "1000100010001111") << "idle low between pulses, the latch's 1 after them";
+    EXPECT_EQ(ZarvikSim::PendingInterrupts(0), 3u) << "two pulses rise, and so does the hand-back";
+
+    RelOutPortB(0, Reg::PortB, 0x00);
+    EXPECT_EQ(RelInPortB(0, Reg::PortA) & 1, 0) << "the switch box can switch DIO 8 again";
+    RelOutPortB(0, Reg::PortB, 0x01);
+    EXPECT_EQ(RelInPortB(0, Reg::PortA) & 1, 1);
+}
+
+TEST(SimCardPulses, AModeSetKeepsARunningTrain) {
+    SimCard sim;
+    sim.manualClock();
+    RelOutPortB(0, Reg::PortConfig, 0x99); // the pulse output window's port B output
+    SendPulses(8, 0, Reg::OutCtl::HighGoing | Reg::OutCtl::Continuous, 125, 125);
+    sim.advance(1000);
+    RelOutPortB(0, Reg::PortConfig, 0x99); // the pulse input window's read-modify-write
+    sim.advance(1000);
+    EXPECT_EQ(Measure(0).period, 250u);
+    EXPECT_EQ(Measure(0).high, 125);
+}
+
+TEST(SimCardPulses, DutyRegistersKeepTheProportionBeyond16Bits) {
+    const struct {
+        int64_t high, low;
+        uint16_t pwmHigh, pwmLow, timeHigh, timeLow;
+    } cases[] = {
+        {125, 375, 125, 375, 125, 375},
+        {200'000, 600'000, 21845, 65535, 65535, 65535}, // 1.6 ms / 4.8 ms: 25 %
+        {70'000, 70'000, 65535, 65535, 65535, 65535},
+        {65535, 1, 65535, 1, 65535, 1},
+        {1'000'000, 10, 65535, 1, 65535, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.high << " / " << c.low);
+        SimCard sim;
+        sim.manualClock();
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            sim.drivePin(0, true).advance(c.high);
+            sim.drivePin(0, false).advance(c.low);
+        }
+        sim.drivePin(0, true);
+        const Measurement m = Measure(0);
+        EXPECT_EQ(m.pwmHigh, c.pwmHigh);
+        EXPECT_EQ(m.pwmLow, c.pwmLow);
+        EXPECT_EQ(m.high, c.timeHigh);
+        EXPECT_EQ(m.low, c.timeLow);
+        EXPECT_EQ(m.period, uint32_t(c.high + c.low));
+    }
+}
+
+TEST(SimCardInterrupts, EachSourceHoldsABoundedCountThatItsDisableDrops) {
+    SimCard sim;
+    sim.manualClock();
+    RelOutPortB(0, Reg::PortConfig, 0x90);
+    for (int bit : {0, 1})
+        RelOutPortB(0, Reg::BitReg(bit, Reg::BitEventCfg), Reg::BitEventEnable);
+    SendPulses(8, 0, Reg::OutCtl::HighGoing | Reg::OutCtl::Continuous, 1, 1); // 62.5 MHz
+    SendPulses(9, 0, Reg::OutCtl::HighGoing | Reg::OutCtl::Continuous, 1, 1);
+    sim.advance(375'000'000); // three seconds
+    RelOutPortB(0, Reg::Reg28, 0xFF);
+    EXPECT_EQ(ZarvikSim::PendingInterrupts(0), 2 * 255u + 1);
+
+    RelOutPortB(0, Reg::BitReg(0, Reg::BitEventCfg), 0x00);
+    EXPECT_EQ(ZarvikSim::PendingInterrupts(0), 255u + 1) << "bit 0's events went with its enable";
+    RelOutPortB(0, Reg::PortConfig, 0x80); // port A an output: bit 1 can no longer interrupt
+    EXPECT_EQ(ZarvikSim::PendingInterrupts(0), 1u);
+    EXPECT_EQ(WaitForIRQ(0), 1) << "Reg28's event stays";
+    ZarvikSim::FailNextWait(0, 31);
+    EXPECT_EQ(WaitForIRQ(0), 0) << "nothing else is left";
+}
+
 TEST(SimCardInterrupts, Reg28RaisesOneOnItsRisingEdge) {
     SimCard sim;
     RelOutPortB(0, Reg::Reg28, 0xFF);
@@ -296,6 +382,46 @@ TEST(SimCardInterrupts, ANextWaitCanBeMadeToFail) {
     EXPECT_EQ(GetLastError(), 31u);
 }
 
+// Stops a waiting thread: an abort reaches only a wait in progress, so it is repeated.
+void AbortUntilEnded(std::thread& waiter) {
+    std::atomic<bool> ended{false};
+    std::thread stopper([&] {
+        while (!ended) {
+            AbortRequest(0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    waiter.join();
+    ended = true;
+    stopper.join();
+}
+
+// Single pulses of random length while a thread waits, on the steady clock: the edge of each
+// falls at a random point of the waiter's work, and every one must be taken at once.
+TEST(SimCardInterrupts, EveryShortBurstWakesTheWaiterOnTheSteadyClock) {
+    SimCard sim;
+    RelOutPortB(0, Reg::PortConfig, 0x90);
+    RelOutPortB(0, Reg::BitReg(0, Reg::BitEventCfg), Reg::BitEventEnable);
+    std::atomic<int> taken{0};
+    std::thread waiter([&] {
+        while (WaitForIRQ(0))
+            ++taken;
+    });
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> length(1, 3000);
+    int stalls = 0;
+    for (int burst = 1; burst <= 2000 && stalls == 0; ++burst) {
+        SendPulses(8, 1, 0, uint16_t(length(random)), 1); // low-going: rises at its end
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (taken < burst && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (taken < burst)
+            ++stalls;
+    }
+    AbortUntilEnded(waiter);
+    EXPECT_EQ(stalls, 0) << "a waiter slept through a due interrupt";
+}
+
 // A waiting thread beside register calls and an abort on the same card; run under
 // ThreadSanitizer by the test command.
 TEST(SimCardConcurrency, WaitBesideRegisterCallsAndAbort) {
@@ -320,17 +446,7 @@ TEST(SimCardConcurrency, WaitBesideRegisterCallsAndAbort) {
     }
     while (interrupts < 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // An abort reaches only a wait in progress; repeat it until one does.
-    std::atomic<bool> ended{false};
-    std::thread stopper([&] {
-        while (!ended) {
-            AbortRequest(0);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
-    waiter.join();
-    ended = true;
-    stopper.join();
+    AbortUntilEnded(waiter);
     EXPECT_EQ(endError, uint32_t(ERROR_OPERATION_ABORTED));
 }
 
@@ -365,6 +481,36 @@ TEST(SimCardTrace, LinesAreExact) {
     };
     EXPECT_EQ(sim.trace(), expected);
     EXPECT_TRUE(sim.trace().empty());
+}
+
+// One thread switches port B while another reads port A through the loopback: every read in the
+// trace must show the write traced before it.
+TEST(SimCardTrace, TwoThreadsGetOneConsistentOrder) {
+    SimCard sim;
+    sim.manualClock();
+    RelOutPortB(0, Reg::PortConfig, 0x90);
+    sim.trace();
+    constexpr int Calls = 50'000;
+    std::thread writer([] {
+        for (int i = 1; i <= Calls; ++i)
+            RelOutPortB(0, Reg::PortB, uint8_t(i));
+    });
+    for (int i = 0; i < Calls; ++i)
+        RelInPortB(0, Reg::PortA);
+    writer.join();
+    std::string written = "0x00";
+    int contradictions = 0, reads = 0;
+    for (const std::string& line : sim.trace()) {
+        const std::string value = line.substr(line.size() - 4);
+        if (line.starts_with("RelOutPortB")) {
+            written = value;
+        } else {
+            ++reads;
+            contradictions += value != written;
+        }
+    }
+    EXPECT_EQ(reads, Calls);
+    EXPECT_EQ(contradictions, 0);
 }
 
 TEST(SimCardTrace, FileGetsTheSameLines) {

@@ -134,14 +134,32 @@ template <class Action> bool Update(int32_t card, Action&& action) {
     return true;
 }
 
-int32_t WriteRegister(int32_t card, uint32_t offset, int bytes, uint32_t value) {
-    return Update(card,
-                  [&](CardModel& model, Tick now) { model.Write(offset, bytes, value, now); });
+// Register calls are traced under the card's lock, where they take effect, so the trace of several
+// threads is the order in which the card saw them.
+int32_t WriteRegister(int32_t card, uint32_t offset, int bytes, uint32_t value,
+                      const char* traceFormat) {
+    Slot* slot = board().Find(card);
+    if (!slot) {
+        board().Log().Line(traceFormat, card, offset, value);
+        return 0;
+    }
+    const std::lock_guard lock(slot->mutex);
+    board().Log().Line(traceFormat, card, offset, value);
+    slot->model.Write(offset, bytes, value, board().Time().Now());
+    slot->wake.notify_all(); // the waiter's next interrupt may have come closer
+    return 1;
 }
 
-uint32_t ReadRegister(int32_t card, uint32_t offset, int bytes) {
-    return Query(card, uint32_t{0},
-                 [&](CardModel& model, Tick now) { return model.Read(offset, bytes, now); });
+uint32_t ReadRegister(int32_t card, uint32_t offset, int bytes, const char* traceFormat) {
+    Slot* slot = board().Find(card);
+    if (!slot) {
+        board().Log().Line(traceFormat, card, offset, 0u);
+        return 0;
+    }
+    const std::lock_guard lock(slot->mutex);
+    const uint32_t value = slot->model.Read(offset, bytes, board().Time().Now());
+    board().Log().Line(traceFormat, card, offset, value);
+    return value;
 }
 
 int32_t QueryCard(int32_t card, uint32_t* deviceId, uint32_t* nameSize, char* name) {
@@ -168,6 +186,7 @@ int32_t QueryCard(int32_t card, uint32_t* deviceId, uint32_t* nameSize, char* na
 int32_t Wait(int32_t card) {
     Slot* slot = board().Find(card);
     if (!slot) {
+        board().Log().Line("WaitForIRQ %d 0", card);
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -186,18 +205,22 @@ int32_t Wait(int32_t card) {
             error = ERROR_OPERATION_ABORTED;
             break;
         }
-        if (slot->model.TakeInterrupt(clock.Now())) {
+        // One reading of the clock for both steps: an edge between two readings would be neither
+        // taken nor waited for.
+        const Tick now = clock.Now();
+        if (slot->model.TakeInterrupt(now)) {
             result = 1;
             break;
         }
         // Sleep until the next edge falls due or something changes; never spin.
-        const auto due = slot->model.NextInterruptDue(clock.Now());
+        const auto due = slot->model.NextInterruptDue(now);
         if (due && !clock.Manual())
             slot->wake.wait_until(lock, clock.When(*due));
         else
             slot->wake.wait(lock);
     }
     --slot->waiters;
+    board().Log().Line("WaitForIRQ %d %d", card, result);
     lock.unlock();
     if (result == 0)
         SetLastError(error);
@@ -293,52 +316,41 @@ int32_t ZARVIK_API QueryCardInfo(int32_t card, uint32_t* deviceId, void* /*reser
 }
 
 uint8_t ZARVIK_API RelInPortB(int32_t card, uint32_t offset) {
-    const auto value = uint8_t(ReadRegister(card, offset, 1));
-    board().Log().Line("RelInPortB %d 0x%04X 0x%02X", card, offset, value);
-    return value;
+    return uint8_t(ReadRegister(card, offset, 1, "RelInPortB %d 0x%04X 0x%02X"));
 }
 
 uint16_t ZARVIK_API RelInPort(int32_t card, uint32_t offset) {
-    const auto value = uint16_t(ReadRegister(card, offset, 2));
-    board().Log().Line("RelInPort %d 0x%04X 0x%04X", card, offset, value);
-    return value;
+    return uint16_t(ReadRegister(card, offset, 2, "RelInPort %d 0x%04X 0x%04X"));
 }
 
 uint32_t ZARVIK_API RelInPortL(int32_t card, uint32_t offset) {
-    const uint32_t value = ReadRegister(card, offset, 4);
-    board().Log().Line("RelInPortL %d 0x%04X 0x%08X", card, offset, value);
-    return value;
+    return uint32_t(ReadRegister(card, offset, 4, "RelInPortL %d 0x%04X 0x%08X"));
 }
 
 int32_t ZARVIK_API RelOutPortB(int32_t card, uint32_t offset, uint8_t value) {
-    board().Log().Line("RelOutPortB %d 0x%04X 0x%02X", card, offset, value);
-    return WriteRegister(card, offset, 1, value);
+    return WriteRegister(card, offset, 1, value, "RelOutPortB %d 0x%04X 0x%02X");
 }
 
 int32_t ZARVIK_API RelOutPort(int32_t card, uint32_t offset, uint16_t value) {
-    board().Log().Line("RelOutPort %d 0x%04X 0x%04X", card, offset, value);
-    return WriteRegister(card, offset, 2, value);
+    return WriteRegister(card, offset, 2, value, "RelOutPort %d 0x%04X 0x%04X");
 }
 
 int32_t ZARVIK_API RelOutPortL(int32_t card, uint32_t offset, uint32_t value) {
-    board().Log().Line("RelOutPortL %d 0x%04X 0x%08X", card, offset, value);
-    return WriteRegister(card, offset, 4, value);
+    return WriteRegister(card, offset, 4, value, "RelOutPortL %d 0x%04X 0x%08X");
 }
 
 int32_t ZARVIK_API WaitForIRQ(int32_t card) {
-    const int32_t result = Wait(card);
-    const uint32_t error = GetLastError(); // the trace must not disturb it
-    board().Log().Line("WaitForIRQ %d %d", card, result);
-    SetLastError(error);
-    return result;
+    return Wait(card);
 }
 
 int32_t ZARVIK_API AbortRequest(int32_t card) {
-    board().Log().Line("AbortRequest %d", card);
     Slot* slot = board().Find(card);
-    if (!slot)
+    if (!slot) {
+        board().Log().Line("AbortRequest %d", card);
         return 0;
+    }
     const std::lock_guard lock(slot->mutex);
+    board().Log().Line("AbortRequest %d", card);
     if (slot->waiters > 0) { // with no wait pending there is nothing to abort
         ++slot->aborts;
         slot->wake.notify_all();

@@ -3,7 +3,9 @@
 #include "RegisterMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace ZarvikSim {
 namespace {
@@ -25,6 +27,16 @@ uint8_t ByteOf(uint32_t value, uint32_t index) {
 
 uint32_t Saturate(Tick value, uint32_t limit) {
     return uint32_t(std::min<Tick>(value, limit));
+}
+
+// One side of the last cycle for the duty-cycle registers: both sides scaled down together when
+// either exceeds 16 bits, so their proportion stays as measured.
+uint32_t PwmCount(Tick side, Tick otherSide) {
+    constexpr Tick Max16 = 0xFFFF;
+    const Tick larger = std::max(side, otherSide);
+    if (larger <= Max16)
+        return uint32_t(side);
+    return uint32_t(std::lround(double(side) * double(Max16) / double(larger)));
 }
 
 } // namespace
@@ -52,16 +64,14 @@ bool CardModel::InterruptEnabled(int bit) const {
 }
 
 CardModel::Signal CardModel::DrivenSignal(int bit) const {
-    if (generators_[bit])
-        return {false, false, *generators_[bit]};
-    return {true, ((Mem(bit / 8) >> (bit % 8)) & 1) != 0, {}};
+    return {((Mem(uint32_t(bit / 8)) >> (bit % 8)) & 1) != 0, generators_[bit]};
 }
 
 CardModel::Signal CardModel::PinSignal(int bit) const {
     if (IsOutput(bit))
         return DrivenSignal(bit);
     if (externalDrive_[bit])
-        return {true, *externalDrive_[bit], {}};
+        return {*externalDrive_[bit], std::nullopt};
     // The loopback cable: port B drives port A, port C high drives port C low.
     int source = -1;
     if (bit < 8)
@@ -70,7 +80,7 @@ CardModel::Signal CardModel::PinSignal(int bit) const {
         source = bit + 4;
     if (loopback_ && source >= 0 && IsOutput(source))
         return DrivenSignal(source);
-    return {true, false, {}};
+    return {};
 }
 
 std::array<bool, CardModel::Bits> CardModel::LevelsAt(Tick t) const {
@@ -85,26 +95,53 @@ void CardModel::AdvanceTo(Tick now) {
         return;
     const bool anyTrain = std::any_of(generators_.begin(), generators_.end(),
                                       [](const auto& generator) { return generator.has_value(); });
-    for (int bit = 0; anyTrain && bit < Bits; ++bit) {
-        const Signal signal = PinSignal(bit);
-        if (signal.constant)
-            continue;
-        const PulseTrain& train = signal.train;
-        const Tick first = train.EdgesUpTo(time_);
-        const Tick last = train.EdgesUpTo(now);
-        if (InterruptEnabled(bit))
-            pending_ += uint64_t(train.RisingAmong(last) - train.RisingAmong(first));
-        // Only the last few edges can make up the last complete cycle.
-        constexpr Tick Tail = 4;
-        PinMeter& meter = meters_[bit];
-        if (last - first > Tail) {
-            meter.lastRise.reset();
-            meter.lastFall.reset();
-        }
-        for (Tick index = std::max(first, last - Tail); index < last; ++index)
-            meter.Edge(train.EdgeTime(index), train.IsRising(index));
+    if (!anyTrain) {
+        time_ = now;
+        return;
     }
+    for (int bit = 0; bit < Bits; ++bit) {
+        const Signal signal = PinSignal(bit);
+        if (signal.train)
+            FollowPin(bit, signal, now);
+    }
+    // A finished burst has handed its pin back to the port latch.
+    for (auto& generator : generators_)
+        if (generator && generator->End() <= now)
+            generator.reset();
     time_ = now;
+}
+
+// The edges of a generator-driven pin from time_ to now: interrupts and the pin's meter.
+void CardModel::FollowPin(int bit, const Signal& signal, Tick now) {
+    const PulseTrain& train = *signal.train;
+    const Tick first = train.EdgesUpTo(time_);
+    const Tick last = train.EdgesUpTo(now);
+    const bool handBack = signal.HandsBack() && train.End() > time_ && train.End() <= now;
+    if (InterruptEnabled(bit))
+        Latch(bit, uint64_t(train.RisingAmong(last) - train.RisingAmong(first)) +
+                       (handBack && signal.latch ? 1 : 0));
+    // Only the last few edges can make up the last complete cycle.
+    constexpr Tick Tail = 4;
+    PinMeter& meter = meters_[bit];
+    if (last - first > Tail) {
+        meter.lastRise.reset();
+        meter.lastFall.reset();
+    }
+    for (Tick index = std::max(first, last - Tail); index < last; ++index)
+        meter.Edge(train.EdgeTime(index), train.IsRising(index));
+    if (handBack)
+        meter.Edge(train.End(), signal.latch);
+}
+
+void CardModel::Latch(int source, uint64_t events) {
+    uint32_t& pending = pending_[size_t(source)];
+    pending = uint32_t(std::min<uint64_t>(pending + events, MaxPendingPerSource));
+}
+
+void CardModel::DropDisabledSources() {
+    for (int bit = 0; bit < Bits; ++bit)
+        if (!InterruptEnabled(bit))
+            pending_[size_t(bit)] = 0;
 }
 
 template <class Apply> void CardModel::Change(Tick now, Apply&& apply) {
@@ -117,8 +154,9 @@ template <class Apply> void CardModel::Change(Tick now, Apply&& apply) {
             continue;
         meters_[bit].Edge(time_, after[bit]);
         if (after[bit] && InterruptEnabled(bit))
-            ++pending_;
+            Latch(bit);
     }
+    DropDisabledSources();
 }
 
 uint8_t CardModel::Mem(uint32_t offset) const {
@@ -166,11 +204,13 @@ uint32_t CardModel::MeasuredValue(int bit, uint32_t reg) const {
     constexpr uint32_t Max16 = 0xFFFF;
     switch (reg) {
     case Reg::BitInactiveTime:
-    case Reg::BitPwmInactive:
         return Saturate(meter.low, Max16);
     case Reg::BitActiveTime:
-    case Reg::BitPwmActive:
         return Saturate(meter.high, Max16);
+    case Reg::BitPwmInactive:
+        return PwmCount(meter.low, meter.high);
+    case Reg::BitPwmActive:
+        return PwmCount(meter.high, meter.low);
     case Reg::BitPeriod:
         return Saturate(meter.period, std::numeric_limits<uint32_t>::max());
     default:
@@ -205,7 +245,7 @@ void CardModel::OnWrite(uint32_t offset, int bytes, const std::array<uint8_t, 4>
         }
     }
     if (touches(Reg::Reg28) && before[Reg::Reg28 - offset] == 0x00 && Mem(Reg::Reg28) == 0xFF)
-        ++pending_;
+        Latch(Reg28Source);
     for (uint32_t reg = Reg::PulseStart; reg < Reg::PulseStart + 4; ++reg)
         if (touches(reg)) {
             StartPulses(Read32(Reg::PulseStart));
@@ -260,14 +300,20 @@ void CardModel::SetLoopback(bool on, Tick now) {
 
 uint64_t CardModel::Pending(Tick now) {
     AdvanceTo(now);
-    return pending_;
+    return std::accumulate(pending_.begin(), pending_.end(), raised_);
 }
 
 bool CardModel::TakeInterrupt(Tick now) {
     AdvanceTo(now);
-    if (pending_ == 0)
+    if (raised_ > 0) {
+        --raised_;
+        return true;
+    }
+    const auto source = std::find_if(pending_.begin(), pending_.end(),
+                                     [](uint32_t pending) { return pending > 0; });
+    if (source == pending_.end())
         return false;
-    --pending_;
+    --*source;
     return true;
 }
 
@@ -275,9 +321,12 @@ std::optional<Tick> CardModel::NextInterruptDue(Tick now) const {
     std::optional<Tick> due;
     for (int bit = 0; bit < Bits; ++bit) {
         const Signal signal = PinSignal(bit);
-        if (signal.constant || !InterruptEnabled(bit))
+        if (!signal.train || !InterruptEnabled(bit))
             continue;
-        const Tick next = signal.train.NextRisingAfter(now);
+        Tick next = signal.train->NextRisingAfter(now);
+        const Tick end = signal.train->End();
+        if (signal.HandsBack() && signal.latch && end > now && (next < 0 || end < next))
+            next = end;
         if (next >= 0 && (!due || next < *due))
             due = next;
     }

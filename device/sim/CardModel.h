@@ -10,12 +10,15 @@
 namespace ZarvikSim {
 
 // The registers and pins of one card: an 8255 in mode 0 on the port block, pulse generators on
-// bits 8..15, pulse measurement on bits 0..7 and a count of pending interrupts. Not thread-safe:
-// the caller holds the card's lock. Every operation takes the present time and first brings the
-// pins up to it, so all timing is computed, not clocked.
+// bits 8..15, pulse measurement on bits 0..7 and latched interrupt sources. Not thread-safe: the
+// caller holds the card's lock. Every operation takes the present time and first brings the pins
+// up to it, so all timing is computed, not clocked.
 class CardModel {
 public:
     static constexpr int Bits = 24;
+    // What one interrupt source can hold pending; further events of a full source are lost, as
+    // with a card's saturating event counter.
+    static constexpr uint32_t MaxPendingPerSource = 255;
 
     uint32_t Read(uint32_t offset, int bytes, Tick now);
     void Write(uint32_t offset, int bytes, uint32_t value, Tick now);
@@ -26,18 +29,21 @@ public:
     void DrivePin(int bit, std::optional<bool> level, Tick now);
     void SetLoopback(bool on, Tick now);
 
-    void RaiseInterrupts(uint64_t count) { pending_ += count; }
+    // Interrupts raised from outside the card's sources (tests); not bounded.
+    void RaiseInterrupts(uint64_t count) { raised_ += count; }
     uint64_t Pending(Tick now);
     bool TakeInterrupt(Tick now);
     // When the next interrupt from a pin edge falls due, if one will.
     std::optional<Tick> NextInterruptDue(Tick now) const;
 
 private:
+    // What drives a pin: the port latch, or a generator while it runs.
     struct Signal {
-        bool constant = true;
-        bool level = false;
-        PulseTrain train;
-        bool LevelAt(Tick t) const { return constant ? level : train.LevelAt(t); }
+        bool latch = false;
+        std::optional<PulseTrain> train;
+        bool LevelAt(Tick t) const { return train && train->Drives(t) ? train->LevelAt(t) : latch; }
+        // Whether the level changes when a burst ends and hands the pin back to the latch.
+        bool HandsBack() const { return train && train->count != 0 && train->IdleLevel() != latch; }
     };
     // The last complete cycle seen on a pin, from one rising edge to the next.
     struct PinMeter {
@@ -48,6 +54,9 @@ private:
         Tick period = 0;
         void Edge(Tick at, bool rising);
     };
+    // Bit sources 0..23, then Reg28.
+    static constexpr int Reg28Source = Bits;
+    static constexpr int Sources = Bits + 1;
 
     bool IsOutput(int bit) const;
     bool InterruptEnabled(int bit) const;
@@ -55,7 +64,10 @@ private:
     Signal PinSignal(int bit) const;
     std::array<bool, Bits> LevelsAt(Tick t) const;
     void AdvanceTo(Tick now);
+    void FollowPin(int bit, const Signal& signal, Tick now);
     template <class Apply> void Change(Tick now, Apply&& apply);
+    void Latch(int source, uint64_t events = 1);
+    void DropDisabledSources();
     void OnWrite(uint32_t offset, int bytes, const std::array<uint8_t, 4>& before);
     void StartPulses(uint32_t mask);
     uint8_t ReadByte(uint32_t offset, const std::array<bool, Bits>& levels) const;
@@ -74,7 +86,8 @@ private:
     std::array<std::optional<bool>, Bits> externalDrive_;
     bool loopback_ = true;
     std::array<PinMeter, Bits> meters_;
-    uint64_t pending_ = 0;
+    std::array<uint32_t, Sources> pending_{};
+    uint64_t raised_ = 0;
     Tick time_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace ZarvikSim {
 
@@ -17,6 +18,12 @@ struct PulseTrain {
     bool highGoing = true;
 
     Tick Period() const { return active + inactive; }
+    // When the generator lets go of its pin: after the last period of a burst, never for a train.
+    Tick End() const {
+        return count == 0 ? std::numeric_limits<Tick>::max() : start + Tick{count} * Period();
+    }
+    bool Drives(Tick t) const { return t >= start && t < End(); }
+    bool IdleLevel() const { return !highGoing; }
     bool LevelAt(Tick t) const;
     // Number of edges at or before t.
     Tick EdgesUpTo(Tick t) const;
