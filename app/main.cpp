@@ -2,8 +2,11 @@
 
 #include <QApplication>
 
-int main(int argc, char* argv[]) {
-    QApplication qtApplication(argc, argv);
+int main(int /*argc*/, char* argv[]) {
+    // The program reads no command line: Qt sees the program's name only, not options such as
+    // -platform, -style or -reverse.
+    int qtArgc = 1;
+    QApplication qtApplication(qtArgc, argv);
     int exitCode = 0;
     {
         TApplication application;

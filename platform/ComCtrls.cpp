@@ -2,11 +2,12 @@
 
 #include "Layout.h"
 
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QProxyStyle>
 #include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QStackedWidget>
 #include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
 
 TTrackBar::TTrackBar(QWidget* parent)
     : TControlOf(parent) {
@@ -111,72 +112,16 @@ public:
 
 } // namespace
 
-// The tab bar asks its page control before every change the user makes with the mouse, the arrow
-// keys, the wheel or a mnemonic.
-class TPageTabBar : public QTabBar {
-public:
-    explicit TPageTabBar(TPageControl* pages)
-        : QTabBar(pages)
-        , pages_(pages) {
-        auto* style = new NarrowTabStyle;
-        style->setParent(this);
-        setStyle(style);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        const int index = tabAt(event->position().toPoint());
-        if (event->button() == Qt::LeftButton && index >= 0 && index != currentIndex() &&
-            isTabEnabled(index) && !pages_->UserMayChange()) {
-            event->accept();
-            return;
-        }
-        QTabBar::mousePressEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        const bool back = event->key() == (isRightToLeft() ? Qt::Key_Right : Qt::Key_Left);
-        const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
-        if (arrow && pages_->NextEnabledPage(back ? -1 : 1, false) >= 0 &&
-            !pages_->UserMayChange()) {
-            event->accept();
-            return;
-        }
-        QTabBar::keyPressEvent(event);
-    }
-    void wheelEvent(QWheelEvent* event) override {
-        const QPoint delta = event->angleDelta();
-        const int step = std::abs(delta.y()) > std::abs(delta.x()) ? delta.y() : delta.x();
-        if (step != 0 && pages_->NextEnabledPage(step > 0 ? -1 : 1, false) >= 0 &&
-            !pages_->UserMayChange()) {
-            event->accept();
-            return;
-        }
-        QTabBar::wheelEvent(event);
-    }
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::Shortcut && MnemonicLeadsAway(event) &&
-            !pages_->UserMayChange())
-            return true;
-        return QTabBar::event(event);
-    }
-
-private:
-    bool MnemonicLeadsAway(QEvent* event) const {
-        const auto* shortcut = static_cast<QShortcutEvent*>(event);
-        for (int i = 0; i < count(); ++i)
-            if (i != currentIndex() && isTabEnabled(i) &&
-                QKeySequence::mnemonic(tabText(i)) == shortcut->key())
-                return true;
-        return false;
-    }
-
-    TPageControl* pages_;
-};
-
 TPageControl::TPageControl(QWidget* parent)
     : TControlOf(parent) {
-    setTabBar(new TPageTabBar(this));
+    auto* style = new NarrowTabStyle;
+    style->setParent(tabBar());
+    tabBar()->setStyle(style);
     Layout::Watch(this);
+    // Every change of the tab, by the mouse, the keyboard, the wheel, a mnemonic, assistive
+    // technology or code, arrives here before the page shown follows it.
+    disconnect(tabBar(), &QTabBar::currentChanged, nullptr, nullptr);
+    connect(tabBar(), &QTabBar::currentChanged, this, [this](int index) { TabChanged(index); });
     connect(this, &QTabWidget::currentChanged, this, [this] {
         if (OnChange)
             OnChange(this);
@@ -184,8 +129,32 @@ TPageControl::TPageControl(QWidget* parent)
 }
 
 void TPageControl::AddPage(TTabSheet* page) {
+    const QScopedValueRollback byCode(changingByCode_, true);
     addTab(page, page->Caption());
     Resized();
+}
+
+void TPageControl::SetActivePage(TTabSheet* page) {
+    const QScopedValueRollback byCode(changingByCode_, true);
+    setCurrentWidget(page);
+}
+
+QStackedWidget* TPageControl::Pages() const {
+    return findChild<QStackedWidget*>(QStringLiteral("qt_tabwidget_stackedwidget"),
+                                      Qt::FindDirectChildrenOnly);
+}
+
+void TPageControl::TabChanged(int index) {
+    QStackedWidget* pages = Pages();
+    const int shown = pages->currentIndex();
+    if (index == shown)
+        return; // a refused change being taken back, or the first page added
+    if (!changingByCode_ && !UserMayChange()) {
+        tabBar()->setCurrentIndex(shown);
+        return;
+    }
+    pages->setCurrentIndex(index);
+    emit currentChanged(index);
 }
 
 TTabSheet* TPageControl::ActivePage() const {
@@ -206,34 +175,9 @@ void TPageControl::Resized() {
     }
 }
 
-void TPageControl::keyPressEvent(QKeyEvent* event) {
-    const bool ctrlTab = (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
-                         (event->modifiers() & Qt::ControlModifier);
-    if (ctrlTab && NextEnabledPage(1, true) >= 0 && !UserMayChange()) {
-        event->accept();
-        return;
-    }
-    QTabWidget::keyPressEvent(event);
-}
-
 bool TPageControl::UserMayChange() {
     bool allow = true;
     if (OnChanging)
         OnChanging(this, allow);
     return allow;
-}
-
-int TPageControl::NextEnabledPage(int offset, bool wrap) const {
-    const int pages = count();
-    int index = currentIndex();
-    for (int step = 1; step < pages; ++step) {
-        index += offset;
-        if (wrap)
-            index = (index + pages) % pages;
-        else if (index < 0 || index >= pages)
-            return -1;
-        if (tabBar()->isTabEnabled(index))
-            return index;
-    }
-    return -1;
 }

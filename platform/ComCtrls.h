@@ -12,6 +12,7 @@
 #include <vector>
 
 class QRadioButton;
+class QStackedWidget;
 
 // A horizontal track bar with tick marks below. Its position stays within its range; the change
 // handler runs whenever the position moves, by the user or by code, and only then.
@@ -68,8 +69,8 @@ private:
     QString caption_;
 };
 
-// Pages with tabs. A page change by the user asks OnChanging first, which may refuse it; a change
-// made by code is not asked.
+// Pages with tabs. Every page change that does not come from code asks OnChanging first, which
+// may refuse it.
 class TPageControl : public TControlOf<TPageControl, QTabWidget> {
 public:
     using TTabChangingEvent = std::function<void(TComponent* sender, bool& allowChange)>;
@@ -77,18 +78,15 @@ public:
     explicit TPageControl(QWidget* parent = nullptr);
     void AddPage(TTabSheet* page);
     TTabSheet* ActivePage() const;
-    void SetActivePage(TTabSheet* page) { setCurrentWidget(page); }
+    void SetActivePage(TTabSheet* page);
     void Resized() override;
     TTabChangingEvent OnChanging;
     TNotifyEvent OnChange;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
-    friend class TPageTabBar;
-    // Asks OnChanging whether the user may leave the page shown.
+    QStackedWidget* Pages() const;
+    void TabChanged(int index);
     bool UserMayChange();
-    // The enabled page `offset` steps away in one direction, or -1.
-    int NextEnabledPage(int offset, bool wrap) const;
+
+    bool changingByCode_ = false;
 };

@@ -54,12 +54,32 @@ QWidget* TControl::Parent() const {
     return widget_->isWindow() ? nullptr : widget_->parentWidget();
 }
 
+namespace {
+
+// Qt puts a widget that gets a parent at the end of its window's tab order; a control follows the
+// focusable controls its parent already has instead.
+void FollowSiblingsInTabOrder(QWidget* widget, QWidget* parent) {
+    if (widget->focusPolicy() == Qt::NoFocus)
+        return;
+    QWidget* last = nullptr;
+    for (QWidget* next = parent->nextInFocusChain(); next != parent;
+         next = next->nextInFocusChain())
+        if (next != widget && next->focusPolicy() != Qt::NoFocus && parent->isAncestorOf(next) &&
+            !widget->isAncestorOf(next))
+            last = next;
+    if (last)
+        QWidget::setTabOrder(last, widget);
+}
+
+} // namespace
+
 void TControl::SetParent(QWidget* parent) {
     const QRect bounds = BoundsRect();
     widget_->setParent(parent);
     widget_->setGeometry(bounds);
     if (!parent)
         return;
+    FollowSiblingsInTabOrder(widget_, parent);
     Layout::Watch(parent);
     widget_->setVisible(visible_);
     if (align_ != TAlign::None)

@@ -5,6 +5,10 @@
 #include <QRect>
 #include <QString>
 
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
 class QObject;
 class QWidget;
 
@@ -69,6 +73,16 @@ private:
     TAlign align_ = TAlign::None;
 };
 
+// An empty control of kind `Kind` owned by `owner`; refuses a control whose own kind is another.
+template <class Kind> TControl* NewControlOfKind(const TControl& templ, QObject* owner) {
+    if (typeid(templ) != typeid(Kind))
+        throw std::logic_error(std::string("declare the control kind ") + typeid(templ).name() +
+                               " with TKindOf, so that its copies are of its kind");
+    auto* control = new Kind();
+    control->SetOwner(owner);
+    return control;
+}
+
 // The Qt widget `Base` as a control of kind `Self`.
 template <class Self, class Base> class TControlOf : public Base, public TControl {
 public:
@@ -76,8 +90,16 @@ public:
         : Base(parent)
         , TControl(this) {}
     TControl* NewOfSameKind(QObject* owner) const override {
-        auto* control = new Self();
-        control->SetOwner(owner);
-        return control;
+        return NewControlOfKind<Self>(*this, owner);
+    }
+};
+
+// A control kind `Self` derived from the control kind `Kind`: `class TBitButton : public
+// TKindOf<TBitButton, TButton>`. Its copies are of kind `Self`.
+template <class Self, class Kind> class TKindOf : public Kind {
+public:
+    using Kind::Kind;
+    TControl* NewOfSameKind(QObject* owner) const override {
+        return NewControlOfKind<Self>(*this, owner);
     }
 };

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 TApplication* Application = nullptr;
@@ -26,15 +28,31 @@ TForm::TForm(QWidget* owner)
     ApplyFont();
 }
 
+namespace {
+// The largest pixel size whose lines are no taller than `cellHeight`.
+void FitCellHeight(QFont& font, int cellHeight) {
+    int pixels = std::max(cellHeight, 1);
+    for (; pixels > 1; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).height() <= cellHeight)
+            return;
+    }
+    font.setPixelSize(1);
+}
+
+} // namespace
+
 void TForm::ApplyFont() {
     QFont qtFont = font();
     qtFont.setFamily(font_.Name());
-    // Controls take the size in points over at the screen's resolution.
+    // Controls take the size in points over at the screen's resolution; a positive height is the
+    // height of the character cell, a line of text.
     const int points = font_.Size();
-    if (points > 0)
+    if (font_.Height() > 0)
+        FitCellHeight(qtFont, int(std::lround(font_.Height() * double(ScreenPixelsPerInch()) /
+                                              font_.PixelsPerInch())));
+    else if (points > 0)
         qtFont.setPointSize(points);
-    else if (points < 0)
-        qtFont.setPixelSize(int(std::lround(-points * ScreenPixelsPerInch() / 72.0)));
     setFont(qtFont);
 }
 

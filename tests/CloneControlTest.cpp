@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 namespace {
 
 class CloneControlTest : public ::testing::Test {
@@ -19,6 +22,39 @@ protected:
     TForm form;
     TGroupBox* group = nullptr;
 };
+
+class TBitButton : public TKindOf<TBitButton, TButton> {};
+class TUndeclaredButton : public TButton {};
+
+TEST_F(CloneControlTest, ACopyIsOfTheTemplatesOwnKind) {
+    auto* templ = new TBitButton;
+    templ->SetParent(group);
+    templ->SetCaption("1");
+    TControl* copy = CloneControl(&form, templ, 1, cdLeft);
+    EXPECT_NE(dynamic_cast<TBitButton*>(copy), nullptr);
+    EXPECT_EQ(copy->Caption(), "1");
+
+    auto* undeclared = new TUndeclaredButton;
+    undeclared->SetParent(group);
+    EXPECT_THROW(CloneControl(&form, undeclared, 1, cdLeft), std::logic_error)
+        << "a kind that would be copied as its base is refused";
+}
+
+TEST_F(CloneControlTest, CopiesFollowTheirParentsControlsInTheTabOrder) {
+    auto* templ = new TButton(group);
+    auto* other = new TButton(&form); // a later control outside the group
+    for (int n = 1; n <= 3; ++n)
+        CloneControl(&form, templ, n, cdLeft)->SetTag(n);
+    std::vector<int32_t> chain;
+    for (QWidget* next = templ; chain.size() < 4; next = next->nextInFocusChain())
+        if (auto* button = dynamic_cast<TButton*>(next))
+            chain.push_back(button == other ? -1 : button->Tag());
+    EXPECT_EQ(chain, (std::vector<int32_t>{0, 1, 2, 3}));
+    QWidget* afterCopies = templ;
+    for (int i = 0; i < 3; ++i)
+        afterCopies = afterCopies->nextInFocusChain();
+    EXPECT_EQ(afterCopies->nextInFocusChain(), other);
+}
 
 TEST_F(CloneControlTest, ButtonKeepsCaptionAndSharedClickHandler) {
     auto* templ = new TButton(group);

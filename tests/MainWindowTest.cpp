@@ -8,11 +8,14 @@
 #include "SimCard.h"
 #include "SwitchBoxUnit.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -206,6 +209,26 @@ TEST_F(MainWindowTest, LeavingFunctionsClosesEveryWindowInOrder) {
     EXPECT_TRUE(destroyed.isEmpty()) << "destroyed after the event in hand";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(destroyed, (QStringList{"switch box", "pulse out", "pulse in", "events"}));
+}
+
+TEST_F(MainWindowTest, ASmallWheelStepOverTheTabsClosesNothing) {
+    Open({{"a", 0x0E57}});
+    QTest::mouseClick(MainForm->SwitchBoxButton, Qt::LeftButton);
+    ASSERT_NE(SwitchBoxForm, nullptr);
+    QTabBar* tabs = MainForm->MainPages->tabBar();
+    QWheelEvent wheel(QPointF(5, 5), tabs->mapToGlobal(QPointF(5, 5)), {}, {0, 30}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(tabs, &wheel);
+    EXPECT_EQ(MainForm->MainPages->ActivePage(), MainForm->FunctionSheet);
+    EXPECT_NE(SwitchBoxForm, nullptr);
+}
+
+TEST_F(MainWindowTest, AssistiveTechnologyCannotLeaveCardSelectionWithoutASupportedCard) {
+    Open({{"a", 0x1234}});
+    QAccessibleInterface* tab =
+        QAccessible::queryAccessibleInterface(MainForm->MainPages->tabBar())->child(1);
+    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(MainForm->MainPages->ActivePage(), MainForm->SelSheet);
 }
 
 TEST_F(MainWindowTest, OneSwitchBoxOwnedByTheMainWindowAndNewAfterClosing) {

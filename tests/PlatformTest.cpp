@@ -9,7 +9,10 @@
 #include "Thread.h"
 #include "WinApi.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
@@ -171,6 +174,54 @@ TEST_F(PageControlTest, KeyboardChangesAreAskedToo) {
     QCoreApplication::sendEvent(pages->tabBar(), &wheel);
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(pages->ActivePage(), first);
+}
+
+// Qt turns the wheel over the tab bar into a page change only past whole steps; the guard is asked
+// exactly when the page is about to change, and never for a movement that changes nothing.
+TEST_F(PageControlTest, WheelAndTouchpadAskExactlyWhenThePageWouldChange) {
+    const struct {
+        const char* name;
+        QPoint angleDelta;
+        QPoint pixelDelta;
+    } cases[] = {
+        {"small wheel step", {0, -30}, {}},
+        {"whole wheel step", {0, -120}, {}},
+        {"touchpad pixels", {0, -24}, {0, -12}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages->SetActivePage(first);
+        asked = 0;
+        allowChange = true;
+        QWheelEvent wheel(QPointF(5, 5), pages->tabBar()->mapToGlobal(QPointF(5, 5)), c.pixelDelta,
+                          c.angleDelta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(pages->tabBar(), &wheel);
+        const bool changed = pages->ActivePage() == second;
+        EXPECT_EQ(asked, changed ? 1 : 0);
+        EXPECT_EQ(pages->currentIndex(), pages->tabBar()->currentIndex());
+        if (c.angleDelta.y() == -30) {
+            EXPECT_FALSE(changed);
+        } else if (c.angleDelta.y() == -120) {
+            EXPECT_TRUE(changed);
+        }
+    }
+}
+
+TEST_F(PageControlTest, TheAccessiblePressActionIsAskedAndCanBeRefused) {
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(pages->tabBar());
+    ASSERT_NE(bar, nullptr);
+    QAccessibleInterface* tab = bar->child(1);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(tab->actionInterface(), nullptr);
+    allowChange = false;
+    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pages->ActivePage(), first);
+    EXPECT_EQ(pages->tabBar()->currentIndex(), 0) << "the tab shown goes back too";
+    allowChange = true;
+    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(pages->ActivePage(), second);
 }
 
 TEST_F(PageControlTest, AChangeByCodeIsNotAsked) {
@@ -368,6 +419,20 @@ TEST(Application, CreateFormSetsTheReferenceBeforeOnCreateAndClearsItOnFailure) 
     EXPECT_EQ(SeenForm::reference->referenceAtCreate, SeenForm::reference);
     EXPECT_EQ(SeenForm::reference->parentWidget(), mainWindow) << "owned by the main window";
     SeenForm::reference = nullptr;
+}
+
+TEST(Form, APositiveFontHeightIsTheHeightOfALine) {
+    for (const int cell : {13, 16, 20}) {
+        SCOPED_TRACE(cell);
+        TForm form;
+        form.Font().SetName(QStringLiteral("DejaVu Sans"));
+        form.Font().SetHeight(cell);
+        const QFont font = form.font();
+        EXPECT_LE(QFontMetrics(font).height(), cell);
+        QFont larger = font;
+        larger.setPixelSize(font.pixelSize() + 1);
+        EXPECT_GT(QFontMetrics(larger).height(), cell) << "the largest face that fits the cell";
+    }
 }
 
 TEST(Label, ShowsLineBreaksAndKeepsItsCaption) {

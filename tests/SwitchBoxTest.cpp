@@ -247,4 +247,24 @@ TEST_F(SwitchBoxTest, TheTimerRefreshesTheStates) {
     EXPECT_EQ(window.BitControls[0][1].StateLabel->Caption(), "0");
 }
 
+TEST_F(SwitchBoxTest, TabVisitsThePortsBitsInOrder) {
+    TSwitchBoxForm& window = Open(0x80);
+    QStringList visited;
+    QWidget* widget = window.HighButtonA0;
+    for (int visits = 0; visits < 18; widget = widget->nextInFocusChain()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || widget->isHidden())
+            continue;
+        const auto* button = dynamic_cast<TButton*>(widget);
+        visited << (button ? QString("%1:%2").arg(button->Tag()).arg(button->Caption())
+                           : widget->objectName());
+        ++visits;
+    }
+    QStringList expected;
+    for (int bit = 0; bit < 8; ++bit)
+        expected << QString("%1:1").arg(bit) << QString("%1:0").arg(bit);
+    expected << "InputRadioB"
+             << "OutputRadioB";
+    EXPECT_EQ(visited, expected);
+}
+
 } // namespace

@@ -1,0 +1,36 @@
+// The program as a user starts it.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Starts the program offscreen with `arguments`; true when it is still running after a moment.
+bool RunsForAMoment(const QString& program, const QStringList& arguments, QString* errors) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return false;
+    const bool ended = process.waitForFinished(1500);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    *errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return !ended;
+}
+
+TEST(Program, ReadsNoCommandLine) {
+    QString errors;
+    EXPECT_TRUE(
+        RunsForAMoment(ZARVIK_DIO_PATH, {"-platform", "no-such-platform", "-reverse"}, &errors))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains("no-such-platform")) << errors.toStdString();
+}
+
+} // namespace
