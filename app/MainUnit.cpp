@@ -1,6 +1,7 @@
 #include "MainUnit.h"
 
 #include "Builder.h"
+#include "PulseInUnit.h"
 #include "SampleGlobals.h"
 #include "SwitchBoxUnit.h"
 #include "Zarvik.h"
@@ -41,6 +42,7 @@ TMainForm::TMainForm(QWidget* owner)
         MainPagesChanging(sender, allow);
     };
     SwitchBoxButton->OnClick = [this](TComponent* sender) { SwitchBoxButtonClick(sender); };
+    PulseInButton->OnClick = [this](TComponent* sender) { PulseInButtonClick(sender); };
     AddFunctionWindow([] { return SwitchBoxForm; });
 }
 
@@ -146,4 +148,8 @@ void TMainForm::CloseFunctionWindows() {
 
 void TMainForm::SwitchBoxButtonClick(TComponent*) {
     ShowFunctionWindow(SwitchBoxForm);
+}
+
+void TMainForm::PulseInButtonClick(TComponent*) {
+    ShowFunctionWindow(PulseInForm);
 }

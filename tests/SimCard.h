@@ -37,6 +37,11 @@ public:
         ZarvikSim::Poke(card, offset, value);
         return *this;
     }
+    // Makes a measurement register of bit 0..7 read `value`.
+    SimCard& measured(int bit, uint32_t reg, uint32_t value, int card = 0) {
+        ZarvikSim::SetMeasurement(card, bit, reg, value);
+        return *this;
+    }
     SimCard& drivePin(int bit, bool level, int card = 0) {
         ZarvikSim::DrivePin(card, bit, level);
         return *this;

@@ -246,6 +246,10 @@ void Poke(int card, uint32_t offset, uint8_t value) {
     Update(card, [&](CardModel& model, Tick now) { model.Poke(offset, value, now); });
 }
 
+void SetMeasurement(int card, int bit, uint32_t reg, uint32_t value) {
+    Update(card, [&](CardModel& model, Tick) { model.SetMeasurement(bit, reg, value); });
+}
+
 void DrivePin(int card, int bit, bool level) {
     Update(card, [&](CardModel& model, Tick now) { model.DrivePin(bit, level, now); });
 }

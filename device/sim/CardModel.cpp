@@ -199,7 +199,15 @@ uint8_t CardModel::ReadByte(uint32_t offset, const std::array<bool, Bits>& level
     return Mem(offset);
 }
 
+void CardModel::SetMeasurement(int bit, uint32_t reg, uint32_t value) {
+    if (bit >= 0 && bit < MeasuredBits)
+        measurementOverrides_[Reg::BitReg(uint32_t(bit), reg)] = value;
+}
+
 uint32_t CardModel::MeasuredValue(int bit, uint32_t reg) const {
+    if (const auto forced = measurementOverrides_.find(Reg::BitReg(uint32_t(bit), reg));
+        forced != measurementOverrides_.end())
+        return forced->second;
     const PinMeter& meter = meters_[bit];
     constexpr uint32_t Max16 = 0xFFFF;
     switch (reg) {

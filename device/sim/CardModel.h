@@ -25,6 +25,10 @@ public:
     // Sets a register byte as it is, without the register's side effects (test set-up).
     void Poke(uint32_t offset, uint8_t value, Tick now);
 
+    // Makes a measurement register of bits 0..7 read `value` instead of what the pin showed
+    // (tests).
+    void SetMeasurement(int bit, uint32_t reg, uint32_t value);
+
     // An external level on an input pin, or none to let the wiring drive it again.
     void DrivePin(int bit, std::optional<bool> level, Tick now);
     void SetLoopback(bool on, Tick now);
@@ -86,6 +90,7 @@ private:
     std::array<std::optional<bool>, Bits> externalDrive_;
     bool loopback_ = true;
     std::array<PinMeter, Bits> meters_;
+    std::unordered_map<uint32_t, uint32_t> measurementOverrides_; // by register address
     std::array<uint32_t, Sources> pending_{};
     uint64_t raised_ = 0;
     Tick time_ = 0;

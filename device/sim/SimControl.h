@@ -43,6 +43,8 @@ void ConfigureCards(std::vector<CardSpec> cards);
 // Sets a register byte without its side effects and without a trace line (e.g. a PortConfig that
 // no mode-set could write).
 void Poke(int card, uint32_t offset, uint8_t value);
+// Makes a measurement register (BitActiveTime ... BitPeriod) of bit 0..7 read `value` from now on.
+void SetMeasurement(int card, int bit, uint32_t reg, uint32_t value);
 void DrivePin(int card, int bit, bool level);
 void ReleasePin(int card, int bit);
 void SetLoopback(int card, bool on);

@@ -1,0 +1,54 @@
+#pragma once
+
+// A function window on the simulated card, created as the main window creates it, with the
+// card's trace kept from the moment of its creation.
+
+#include "Forms.h"
+#include "SampleGlobals.h"
+#include "SimCard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Trace = std::vector<std::string>;
+
+template <class Form> class FunctionWindowTest : public ::testing::Test {
+protected:
+    FunctionWindowTest(Form*& reference)
+        : reference_(reference) {}
+    void SetUp() override {
+        CardNum = 0;
+        application.emplace();
+        application->CreateForm(mainWindow);
+    }
+    void TearDown() override {
+        application.reset();
+        reference_ = nullptr;
+    }
+    // Opens the window on a card whose PortConfig reads `config`, after the set-up's own calls.
+    Form& Open(uint8_t config = 0x9B) {
+        sim.portConfig(config);
+        sim.trace();
+        application->CreateForm(reference_);
+        reference_->show();
+        return *reference_;
+    }
+
+    SimCard sim;
+    std::optional<TApplication> application;
+    TForm* mainWindow = nullptr;
+
+private:
+    Form*& reference_;
+};
+
+// A trace line as the simulated card writes it.
+inline std::string TraceLine(const char* call, uint32_t offset, uint32_t value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s 0 0x%04X 0x%0*X", call, offset, digits, value);
+    return text;
+}

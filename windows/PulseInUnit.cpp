@@ -1,0 +1,98 @@
+#include "PulseInUnit.h"
+
+#include "Builder.h"
+#include "ComCtrls.h"
+#include "ExtendedRounding.h"
+#include "RegisterMap.h"
+#include "SampleGlobals.h"
+#include "Timer.h"
+#include "Zarvik.h"
+
+TPulseInForm* PulseInForm = nullptr;
+
+namespace {
+const QString NoValue = QStringLiteral("\u2014\u2014");
+constexpr int MeasuredBits = 8;
+} // namespace
+
+QString HighLowText(uint16_t highTicks, uint16_t lowTicks) {
+    return FormatTime(highTicks / TicksPerSecond) + QStringLiteral(" / ") +
+           FormatTime(lowTicks / TicksPerSecond);
+}
+
+QString DutyCycleText(uint16_t activeCount, uint16_t inactiveCount) {
+    if (activeCount == 0 && inactiveCount == 0)
+        return NoValue;
+    const Extended percent =
+        Extended(uint32_t(activeCount) * 100) / Extended(uint32_t(activeCount) + inactiveCount);
+    return QString::number(RoundHalfEven(percent)) + QLatin1Char('%');
+}
+
+QString FrequencyText(uint32_t periodTicks) {
+    return periodTicks == 0 ? NoValue : FormatFrequency(TicksPerSecond / periodTicks);
+}
+
+TPulseInForm::TPulseInForm(QWidget* owner)
+    : TForm(owner) {
+    LayOut();
+    OnCreate = [this](TComponent* sender) { FormCreate(sender); };
+    OnClose = [this](TComponent* sender, TCloseAction& action) { FormClose(sender, action); };
+}
+
+void TPulseInForm::LayOut() {
+    setObjectName(QStringLiteral("PulseInForm"));
+    SetCaption(QStringLiteral("Pulse Input"));
+    SetOuterSize(264, 283);
+
+    Label2 = MakeLabel(this, "Label2", {88, 16, 80, 16}, QStringLiteral("Pulse"));
+    Label5 = MakeLabel(this, "Label5", {168, 16, 80, 16}, QStringLiteral("Frequency"));
+    InBitLabel0 = MakeLabel(this, "InBitLabel0", {8, 32, 80, 16}, QStringLiteral("Bit A0"));
+    InBitPulseLabel0 = MakeLabel(this, "InBitPulseLabel0", {88, 32, 80, 16}, QString());
+    InBitFreqLabel0 = MakeLabel(this, "InBitFreqLabel0", {168, 32, 80, 16}, QString());
+
+    InBitModeRadios = Make<TRadioGroup>(this, "InBitModeRadios", {8, 160, 200, 40});
+    InBitModeRadios->SetCaption(QStringLiteral("Pulse Model"));
+    InBitModeRadios->SetColumns(2);
+    InBitModeRadios->SetItems({QStringLiteral("High / Low"), QStringLiteral("PWM")});
+    InBitModeRadios->SetItemIndex(0);
+
+    PollTime = new TTimer(this);
+    PollTime->setObjectName(QStringLiteral("PollTime"));
+    PollTime->SetInterval(100);
+    PollTime->SetEnabled(false);
+    PollTime->OnTimer = [this](TComponent* sender) { PollTimeTimer(sender); };
+}
+
+void TPulseInForm::FormCreate(TComponent*) {
+    ApplySystemFont(Font());
+    InBitRows[0] = {InBitPulseLabel0, InBitFreqLabel0};
+    for (int n = 1; n < MeasuredBits; ++n) {
+        CloneControl(this, InBitLabel0, n, cdDown)->SetCaption(QStringLiteral("Bit %1").arg(n));
+        InBitRows[n].PulseReadout =
+            static_cast<TLabel*>(CloneControl(this, InBitRows[0].PulseReadout, n, cdDown));
+        InBitRows[n].FreqReadout =
+            static_cast<TLabel*>(CloneControl(this, InBitRows[0].FreqReadout, n, cdDown));
+    }
+    const uint8_t config = RelInPortB(CardNum, Reg::PortConfig);
+    RelOutPortB(CardNum, Reg::PortConfig, config | Reg::Config::PortAInput);
+    PollTime->SetEnabled(true);
+}
+
+void TPulseInForm::FormClose(TComponent*, TCloseAction& action) {
+    PulseInForm = nullptr;
+    action = TCloseAction::Free;
+}
+
+void TPulseInForm::PollTimeTimer(TComponent*) {
+    const bool highLow = InBitModeRadios->ItemIndex() == 0;
+    const uint32_t inactiveReg = highLow ? Reg::BitInactiveTime : Reg::BitPwmInactive;
+    const uint32_t activeReg = highLow ? Reg::BitActiveTime : Reg::BitPwmActive;
+    for (int n = 0; n < MeasuredBits; ++n) {
+        const uint32_t period = RelInPortL(CardNum, Reg::BitReg(n, Reg::BitPeriod));
+        const uint16_t low = RelInPort(CardNum, Reg::BitReg(n, inactiveReg));
+        const uint16_t high = RelInPort(CardNum, Reg::BitReg(n, activeReg));
+        InBitRows[n].PulseReadout->SetCaption(highLow ? HighLowText(high, low)
+                                                      : DutyCycleText(high, low));
+        InBitRows[n].FreqReadout->SetCaption(FrequencyText(period));
+    }
+}
