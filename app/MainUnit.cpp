@@ -2,6 +2,7 @@
 
 #include "Builder.h"
 #include "PulseInUnit.h"
+#include "PulseOutUnit.h"
 #include "SampleGlobals.h"
 #include "SwitchBoxUnit.h"
 #include "Zarvik.h"
@@ -43,6 +44,7 @@ TMainForm::TMainForm(QWidget* owner)
     };
     SwitchBoxButton->OnClick = [this](TComponent* sender) { SwitchBoxButtonClick(sender); };
     PulseInButton->OnClick = [this](TComponent* sender) { PulseInButtonClick(sender); };
+    PulseOutButton->OnClick = [this](TComponent* sender) { PulseOutButtonClick(sender); };
     AddFunctionWindow([] { return SwitchBoxForm; });
 }
 
@@ -152,4 +154,8 @@ void TMainForm::SwitchBoxButtonClick(TComponent*) {
 
 void TMainForm::PulseInButtonClick(TComponent*) {
     ShowFunctionWindow(PulseInForm);
+}
+
+void TMainForm::PulseOutButtonClick(TComponent*) {
+    ShowFunctionWindow(PulseOutForm);
 }

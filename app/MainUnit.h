@@ -22,6 +22,7 @@ public:
     void MainPagesChanging(TComponent* sender, bool& allowChange);
     void SwitchBoxButtonClick(TComponent* sender);
     void PulseInButtonClick(TComponent* sender);
+    void PulseOutButtonClick(TComponent* sender);
 
     // Opens the function window of a kind, or brings the open one to the front, and activates it.
     template <class Form> void ShowFunctionWindow(Form*& reference) {

@@ -71,6 +71,14 @@ void TForm::SetOuterSize(int width, int height) {
     SetClientSize(width - FrameWidth, height - FrameHeight);
 }
 
+void TForm::FitToContent() {
+    int bottom = 0;
+    for (QObject* child : children())
+        if (const auto* control = dynamic_cast<TControl*>(child); control && control->Visible())
+            bottom = std::max(bottom, control->BoundsRect().bottom() + 1);
+    SetClientSize(width(), bottom);
+}
+
 void TForm::Show() {
     show();
     raise();

@@ -33,6 +33,8 @@ public:
     // The outer size of a window with the classic sizeable frame.
     void SetOuterSize(int width, int height);
     void SetPosition(TPosition position) { position_ = position; }
+    // Makes the client area as tall as its controls reach, once.
+    void FitToContent();
 
     void Show();
     void Hide() { SetVisible(false); }

@@ -1,0 +1,51 @@
+#include "PulseOutArithmetic.h"
+
+#include "EngineeringFormat.h"
+#include "ExtendedRounding.h"
+#include "RegisterMap.h"
+
+int32_t DutyPosition(int32_t period, double dutyRatio) {
+    return int32_t(RoundHalfEven(Extended(period) * dutyRatio));
+}
+
+int32_t DutyStep(int32_t period) {
+    return int32_t(RoundHalfEven(Extended(period) / 10));
+}
+
+double DutyShare(int32_t position, int32_t min, int32_t max) {
+    return position / (double(max) - double(min) + 2);
+}
+
+QString DutyPercentText(double share) {
+    const int64_t hundredths = RoundHalfEven(Extended(share) * 10'000);
+    return FormatGeneral(double(hundredths) / 100, 15);
+}
+
+uint16_t InactiveTicks(int32_t period, uint16_t activeTicks) {
+    return uint16_t(uint32_t(period) - activeTicks);
+}
+
+QString PulseCountText(int32_t count) {
+    if (count == 256)
+        return QStringLiteral("PWM");
+    if (count == 1)
+        return QStringLiteral("1 Pulse");
+    return QStringLiteral("%1 Pulses").arg(count);
+}
+
+QString FrequencyCaption(int32_t freqPosition) {
+    return QStringLiteral("&Frequency: ") +
+           FormatFrequency(TicksPerSecond / PeriodTicks(freqPosition));
+}
+
+QString DutyCaption(double share) {
+    return QStringLiteral("&Duty Cycle: ") + DutyPercentText(share) + QLatin1Char('%');
+}
+
+QString ActiveSideCaption(int32_t ticks) {
+    return QStringLiteral("&Active Side: ") + FormatTime(ticks / TicksPerSecond);
+}
+
+QString InactiveSideCaption(int32_t ticks) {
+    return QStringLiteral("&Inactive Side: ") + FormatTime(ticks / TicksPerSecond);
+}
