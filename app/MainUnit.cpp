@@ -1,6 +1,7 @@
 #include "MainUnit.h"
 
 #include "Builder.h"
+#include "EventUnit.h"
 #include "PulseInUnit.h"
 #include "PulseOutUnit.h"
 #include "SampleGlobals.h"
@@ -45,7 +46,7 @@ TMainForm::TMainForm(QWidget* owner)
     SwitchBoxButton->OnClick = [this](TComponent* sender) { SwitchBoxButtonClick(sender); };
     PulseInButton->OnClick = [this](TComponent* sender) { PulseInButtonClick(sender); };
     PulseOutButton->OnClick = [this](TComponent* sender) { PulseOutButtonClick(sender); };
-    AddFunctionWindow([] { return SwitchBoxForm; });
+    EventCountButton->OnClick = [this](TComponent* sender) { EventCountButtonClick(sender); };
 }
 
 void TMainForm::LayOut() {
@@ -138,13 +139,10 @@ void TMainForm::MainPagesChanging(TComponent*, bool& allowChange) {
     }
 }
 
-void TMainForm::AddFunctionWindow(std::function<TForm*()> reference) {
-    functionWindows_.push_back(std::move(reference));
-}
-
 void TMainForm::CloseFunctionWindows() {
-    for (const auto& reference : functionWindows_)
-        if (TForm* window = reference())
+    for (TForm* window : {static_cast<TForm*>(SwitchBoxForm), static_cast<TForm*>(PulseOutForm),
+                          static_cast<TForm*>(PulseInForm), static_cast<TForm*>(EventForm)})
+        if (window)
             window->Close();
 }
 
@@ -158,4 +156,8 @@ void TMainForm::PulseInButtonClick(TComponent*) {
 
 void TMainForm::PulseOutButtonClick(TComponent*) {
     ShowFunctionWindow(PulseOutForm);
+}
+
+void TMainForm::EventCountButtonClick(TComponent*) {
+    ShowFunctionWindow(EventForm);
 }

@@ -10,9 +10,6 @@
 #include "Forms.h"
 #include "StdCtrls.h"
 
-#include <functional>
-#include <vector>
-
 class TMainForm : public TForm {
 public:
     explicit TMainForm(QWidget* owner = nullptr);
@@ -23,17 +20,18 @@ public:
     void SwitchBoxButtonClick(TComponent* sender);
     void PulseInButtonClick(TComponent* sender);
     void PulseOutButtonClick(TComponent* sender);
+    void EventCountButtonClick(TComponent* sender);
 
     // Opens the function window of a kind, or brings the open one to the front, and activates it.
-    template <class Form> void ShowFunctionWindow(Form*& reference) {
+    // The reference is the window's global: a pointer, or an atomic one that another thread reads.
+    template <class Reference> void ShowFunctionWindow(Reference& reference) {
         if (!reference)
             Application->CreateForm(reference);
-        reference->Hide();
-        reference->Show();
-        reference->SetFocus();
+        TForm* window = reference;
+        window->Hide();
+        window->Show();
+        window->SetFocus();
     }
-    // Adds a kind of function window to those closed when the user leaves "Functions", in order.
-    void AddFunctionWindow(std::function<TForm*()> reference);
 
     TPanel* Panel1;
     TPanel* Panel2;
@@ -54,8 +52,6 @@ public:
 private:
     void LayOut();
     void CloseFunctionWindows();
-
-    std::vector<std::function<TForm*()>> functionWindows_;
 };
 
 extern TMainForm* MainForm;

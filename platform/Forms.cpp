@@ -98,12 +98,25 @@ void TForm::SetMessageHandler(uint32_t msg, TMessageHandler handler) {
 }
 
 bool TForm::event(QEvent* event) {
-    if (event->type() != TMessageEvent::Type())
+    if (event->type() != TMessageQueue::WakeUpType())
         return QWidget::event(event);
-    TMessage& message = static_cast<TMessageEvent*>(event)->Message();
-    if (const auto handler = messageHandlers_.find(message.Msg); handler != messageHandlers_.end())
-        handler->second(message);
+    messages_.Deliver([this](TMessage& message) {
+        if (const auto handler = messageHandlers_.find(message.Msg);
+            handler != messageHandlers_.end())
+            handler->second(message);
+    });
     return true;
+}
+
+bool PostMessage(TForm* window, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (!window)
+        return false;
+    window->Messages().Post({msg, wParam, lParam, 0});
+    return true;
+}
+
+bool WaitForMessageRoom(TForm* window, const std::atomic<bool>& stop) {
+    return window && window->Messages().WaitForRoom(stop);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

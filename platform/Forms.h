@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <utility>
@@ -43,6 +44,7 @@ public:
     // Runs OnCreate; the application object calls it right after construction.
     void DoCreate();
     void SetMessageHandler(uint32_t msg, TMessageHandler handler);
+    TMessageQueue& Messages() { return messages_; }
 
     TNotifyEvent OnCreate;
     TCloseEvent OnClose;
@@ -59,7 +61,15 @@ private:
     TPosition position_ = TPosition::Default;
     bool placed_ = false;
     std::map<uint32_t, TMessageHandler> messageHandlers_;
+    TMessageQueue messages_{this};
 };
+
+// Queues a message for `window` from any thread; messages arrive in the order they were posted.
+// False when there is no window.
+bool PostMessage(TForm* window, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+// Blocks the calling thread while `window` has a full queue of messages waiting, until there is
+// room (true) or `stop` is set (false).
+bool WaitForMessageRoom(TForm* window, const std::atomic<bool>& stop);
 
 // The application object: creates windows and runs the message loop until the main window, the
 // first window it created, is closed. Windows left at the end are destroyed with it, without
@@ -73,22 +83,30 @@ public:
 
     // Creates a window owned by the main window (if there is one yet). `reference` points to the
     // window before its OnCreate runs, and is null again if the creation fails.
-    template <class Form> void CreateForm(Form*& reference) {
-        reference = new Form(mainForm_.data());
-        try {
-            reference->DoCreate();
-        } catch (...) {
-            delete std::exchange(reference, nullptr);
-            throw;
-        }
-        if (!mainForm_)
-            mainForm_ = reference;
+    template <class Form> void CreateForm(Form*& reference) { CreateFormAt<Form>(reference); }
+    // The same for a reference that another thread reads.
+    template <class Form> void CreateForm(std::atomic<Form*>& reference) {
+        CreateFormAt<Form>(reference);
     }
     TForm* MainForm() const { return mainForm_; }
     int Run();
     void Terminate();
 
 private:
+    template <class Form, class Reference> void CreateFormAt(Reference& reference) {
+        auto* form = new Form(mainForm_.data());
+        reference = form;
+        try {
+            form->DoCreate();
+        } catch (...) {
+            reference = nullptr;
+            delete form;
+            throw;
+        }
+        if (!mainForm_)
+            mainForm_ = form;
+    }
+
     QPointer<TForm> mainForm_;
 };
 

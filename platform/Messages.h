@@ -2,7 +2,13 @@
 
 #include <QEvent>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 
 class QObject;
 
@@ -16,18 +22,42 @@ struct TMessage {
     intptr_t Result = 0;
 };
 
-class TMessageEvent : public QEvent {
+// The messages posted to one window, handled in order on the user-interface thread. Posting wakes
+// the window once per empty-to-waiting change, never for every message; the window handles what
+// waits for a few milliseconds at a time, so that a flood of messages leaves room for timers and
+// painting. A poster can wait while Limit messages are waiting, which bounds a flood's memory.
+class TMessageQueue {
 public:
-    explicit TMessageEvent(const TMessage& message)
-        : QEvent(Type())
-        , message_(message) {}
-    static QEvent::Type Type();
-    TMessage& Message() { return message_; }
+    static constexpr uint64_t Limit = 2048;
+    static constexpr std::chrono::milliseconds DeliveryBudget{4};
+
+    explicit TMessageQueue(QObject* receiver);
+    TMessageQueue(const TMessageQueue&) = delete;
+    TMessageQueue& operator=(const TMessageQueue&) = delete;
+
+    // Any thread. Blocks only while twice Limit messages wait, which a poster that waits for room
+    // never meets.
+    void Post(const TMessage& message);
+    // Blocks while Limit messages are waiting; false when `stop` was set first. Any thread.
+    bool WaitForRoom(const std::atomic<bool>& stop);
+    // The user-interface thread, on the wake-up event: hands waiting messages to `handle` in order.
+    void Deliver(const std::function<void(TMessage&)>& handle);
+
+    static QEvent::Type WakeUpType();
 
 private:
-    TMessage message_;
-};
+    static constexpr uint64_t Capacity = 2 * Limit;
 
-// Queues a message for `window` from any thread; messages arrive in the order they were posted.
-// False when there is no window.
-bool PostMessage(QObject* window, uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    uint64_t Waiting() const { return tail_.load(std::memory_order_acquire) - head_.load(); }
+    void PostWakeUp();
+
+    QObject* receiver_;
+    // A ring of messages: posters add at the tail (one at a time), the window takes from the head.
+    std::unique_ptr<TMessage[]> ring_;
+    std::atomic<uint64_t> head_{0};
+    std::atomic<uint64_t> tail_{0};
+    std::mutex posters_;
+    std::mutex roomMutex_;
+    std::condition_variable room_;
+    std::atomic<bool> wakeUpPosted_{false};
+};

@@ -1,6 +1,7 @@
 #include "StdCtrls.h"
 
 #include <QFontMetrics>
+#include <QTimer>
 
 TLabel::TLabel(QWidget* parent)
     : TControlOf(parent) {
@@ -11,7 +12,24 @@ void TLabel::SetCaption(const QString& caption) {
     if (caption == caption_)
         return; // polled readouts set the same text again and again
     caption_ = caption;
-    ShowCaption();
+    if (!coalesced_) {
+        ShowCaption();
+        return;
+    }
+    if (displayDue_)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastDisplay_ >= Refresh) {
+        lastDisplay_ = now;
+        ShowCaption();
+        return;
+    }
+    displayDue_ = true;
+    QTimer::singleShot(Refresh, this, [this] {
+        displayDue_ = false;
+        lastDisplay_ = std::chrono::steady_clock::now();
+        ShowCaption();
+    });
 }
 
 void TLabel::ShowCaption() {
@@ -72,6 +90,8 @@ void TLabel::UpdateAlignment() {
 }
 
 void TLabel::SetColor(const QColor& color) {
+    if (autoFillBackground() && palette().color(QPalette::Window) == color)
+        return; // a palette write costs microseconds even when it changes nothing
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, color);
     setPalette(palette);
@@ -79,6 +99,8 @@ void TLabel::SetColor(const QColor& color) {
 }
 
 void TLabel::SetFontColor(const QColor& color) {
+    if (palette().color(QPalette::WindowText) == color)
+        return;
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, color);
     setPalette(palette);

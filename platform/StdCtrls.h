@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <chrono>
+
 enum class TAlignment : uint8_t { LeftJustify, RightJustify, Center };
 enum class TTextLayout : uint8_t { Top, Center, Bottom };
 
@@ -37,6 +39,10 @@ public:
     void SetWordWrap(bool wrap) { setWordWrap(wrap); }
     void SetColor(const QColor& color);
     void SetFontColor(const QColor& color);
+    // For a fixed-size label whose caption changes faster than anyone can read: the caption is
+    // always current, the text on screen follows it at most every Refresh.
+    void SetCoalescedDisplay(bool coalesced) { coalesced_ = coalesced; }
+    static constexpr std::chrono::milliseconds Refresh{16};
     // The control that the caption's "&" accelerator focuses.
     void SetFocusControl(QWidget* control);
 
@@ -45,6 +51,9 @@ private:
     void UpdateAlignment();
 
     QString caption_;
+    bool coalesced_ = false;
+    bool displayDue_ = false;
+    std::chrono::steady_clock::time_point lastDisplay_;
     bool autoSize_ = true;
     TAlignment alignment_ = TAlignment::LeftJustify;
     TTextLayout layout_ = TTextLayout::Top;

@@ -11,8 +11,15 @@ void TThread::Start() {
     thread_ = std::thread([this] {
         handle_ = gettid();
         Execute();
+        const std::lock_guard lock(endMutex_);
         finished_ = true;
+        ended_.notify_all();
     });
+}
+
+bool TThread::WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(endMutex_);
+    return ended_.wait_for(lock, timeout, [this] { return finished_.load(); });
 }
 
 void TThread::WaitFor() {

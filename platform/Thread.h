@@ -3,7 +3,10 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using TThreadHandle = pid_t; // the kernel's id of a thread
@@ -27,9 +30,13 @@ public:
 
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
+    // The stop request, for waits that end when it is set.
+    const std::atomic<bool>& TerminatedFlag() const { return terminated_; }
     bool Finished() const { return finished_; }
     // Waits without a time limit until Execute has returned.
     void WaitFor();
+    // Waits at most `timeout` for Execute to return; true when it has.
+    bool WaitFor(std::chrono::milliseconds timeout);
     // Valid once Execute runs.
     TThreadHandle Handle() const { return handle_; }
 
@@ -41,6 +48,8 @@ private:
     void Start();
 
     std::thread thread_;
+    std::mutex endMutex_;
+    std::condition_variable ended_;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
     std::atomic<TThreadHandle> handle_{0};

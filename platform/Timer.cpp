@@ -10,14 +10,14 @@ TTimer::TTimer(QObject* owner)
 }
 
 void TTimer::SetInterval(int milliseconds) {
-    setInterval(milliseconds);
-    SetEnabled(enabled_); // restarts a running timer with the new interval
+    setInterval(milliseconds); // a running timer starts again with the new interval
+    SetEnabled(enabled_);
 }
 
 void TTimer::SetEnabled(bool enabled) {
     enabled_ = enabled;
-    if (enabled_ && interval() > 0)
-        start();
-    else
+    if (!enabled_ || interval() <= 0)
         stop();
+    else if (!isActive())
+        start(); // a running timer keeps its rhythm
 }

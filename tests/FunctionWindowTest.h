@@ -16,9 +16,10 @@
 
 using Trace = std::vector<std::string>;
 
-template <class Form> class FunctionWindowTest : public ::testing::Test {
+// `Reference` is the window's global: a pointer, or an atomic one.
+template <class Form, class Reference = Form*> class FunctionWindowTest : public ::testing::Test {
 protected:
-    FunctionWindowTest(Form*& reference)
+    explicit FunctionWindowTest(Reference& reference)
         : reference_(reference) {}
     void SetUp() override {
         CardNum = 0;
@@ -34,8 +35,9 @@ protected:
         sim.portConfig(config);
         sim.trace();
         application->CreateForm(reference_);
-        reference_->show();
-        return *reference_;
+        Form* window = reference_;
+        window->show();
+        return *window;
     }
 
     SimCard sim;
@@ -43,7 +45,7 @@ protected:
     TForm* mainWindow = nullptr;
 
 private:
-    Form*& reference_;
+    Reference& reference_;
 };
 
 // A trace line as the simulated card writes it.

@@ -2,7 +2,11 @@
 // function windows' lifetime.
 
 #include "Clicks.h"
+#include "EventUnit.h"
+#include "IRQThread.h"
 #include "MainUnit.h"
+#include "PulseInUnit.h"
+#include "PulseOutUnit.h"
 #include "QtPrinters.h"
 #include "SampleGlobals.h"
 #include "SimCard.h"
@@ -38,6 +42,9 @@ protected:
         application.reset(); // every window goes with it
         MainForm = nullptr;
         SwitchBoxForm = nullptr;
+        PulseInForm = nullptr;
+        PulseOutForm = nullptr;
+        EventForm = nullptr;
         Cards.clear();
         CardNum = 0;
     }
@@ -179,36 +186,44 @@ private:
     int& closes_;
 };
 
-TEST_F(MainWindowTest, LeavingFunctionsClosesEveryWindowInOrder) {
+TEST_F(MainWindowTest, EachButtonOpensOneWindowAndLeavingFunctionsClosesThemInOrder) {
     Open({{"a", 0x0E57}});
-    TestWindow* pulseOut = nullptr;
-    TestWindow* pulseIn = nullptr;
-    TestWindow* events = nullptr;
-    int closes = 0;
-    for (TestWindow** reference : {&pulseOut, &pulseIn, &events}) {
-        *reference = new TestWindow(*reference, closes);
-        (*reference)->setParent(MainForm, Qt::Dialog);
-        (*reference)->show();
-        MainForm->AddFunctionWindow([reference] { return *reference; });
-    }
-    QTest::mouseClick(MainForm->SwitchBoxButton, Qt::LeftButton);
-    ASSERT_NE(SwitchBoxForm, nullptr);
+    const struct {
+        TButton* button;
+        std::function<TForm*()> reference;
+        const char* caption;
+    } windows[] = {
+        {MainForm->SwitchBoxButton, [] { return SwitchBoxForm; }, "Basic DIO Switch Box"},
+        {MainForm->PulseInButton, [] { return PulseInForm; }, "Pulse Input"},
+        {MainForm->PulseOutButton, [] { return PulseOutForm; }, "Pulse Output"},
+        {MainForm->EventCountButton, [] { return EventForm.load(); }, "Event Counting"},
+    };
     QStringList destroyed;
-    const std::pair<QObject*, QString> windows[] = {{events, "events"},
-                                                    {pulseIn, "pulse in"},
-                                                    {SwitchBoxForm, "switch box"},
-                                                    {pulseOut, "pulse out"}};
-    for (const auto& [window, name] : windows)
-        QObject::connect(window, &QObject::destroyed,
-                         [&destroyed, name = name] { destroyed << name; });
+    for (const auto& window : windows) {
+        QTest::mouseClick(window.button, Qt::LeftButton);
+        TForm* opened = window.reference();
+        ASSERT_NE(opened, nullptr) << window.caption;
+        QTest::mouseClick(window.button, Qt::LeftButton);
+        EXPECT_EQ(window.reference(), opened) << "one window of each kind";
+        EXPECT_EQ(opened->Caption(), window.caption);
+        EXPECT_TRUE(opened->isVisible());
+        EXPECT_EQ(opened->windowHandle()->transientParent(), MainForm->windowHandle());
+        QObject::connect(opened, &QObject::destroyed,
+                         [&destroyed, caption = QString(window.caption)] { destroyed << caption; });
+    }
+    QTest::mouseClick(MainForm->EventCountButton, Qt::LeftButton);
+    EventForm.load()->Button1Click(nullptr); // a waiting thread goes with its window
+    ASSERT_NE(IRQThread, nullptr);
 
     ClickTab(MainForm->SelSheet);
     EXPECT_EQ(MainForm->MainPages->ActivePage(), MainForm->SelSheet);
-    EXPECT_EQ(SwitchBoxForm, nullptr) << "closed at once";
-    EXPECT_EQ(closes, 3);
+    for (const auto& window : windows)
+        EXPECT_EQ(window.reference(), nullptr) << window.caption << " closed at once";
+    EXPECT_EQ(IRQThread, nullptr);
     EXPECT_TRUE(destroyed.isEmpty()) << "destroyed after the event in hand";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(destroyed, (QStringList{"switch box", "pulse out", "pulse in", "events"}));
+    EXPECT_EQ(destroyed, (QStringList{"Basic DIO Switch Box", "Pulse Output", "Pulse Input",
+                                      "Event Counting"}));
 }
 
 TEST_F(MainWindowTest, ASmallWheelStepOverTheTabsClosesNothing) {

@@ -57,6 +57,7 @@ struct Slot {
     CardModel model;
     int waiters = 0;
     uint64_t aborts = 0;
+    uint64_t taken = 0;
     std::optional<uint32_t> failNextWait;
 };
 
@@ -209,6 +210,7 @@ int32_t Wait(int32_t card) {
         // taken nor waited for.
         const Tick now = clock.Now();
         if (slot->model.TakeInterrupt(now)) {
+            ++slot->taken;
             result = 1;
             break;
         }
@@ -268,6 +270,14 @@ void RaiseInterrupts(int card, uint64_t count) {
 
 uint64_t PendingInterrupts(int card) {
     return Query(card, uint64_t{0}, [](CardModel& model, Tick now) { return model.Pending(now); });
+}
+
+uint64_t InterruptsTaken(int card) {
+    Slot* slot = board().Find(card);
+    if (!slot)
+        return 0;
+    const std::lock_guard lock(slot->mutex);
+    return slot->taken;
 }
 
 void FailNextWait(int card, uint32_t errorCode) {

@@ -52,6 +52,8 @@ void SetLoopback(int card, bool on);
 // Thread-safe.
 void RaiseInterrupts(int card, uint64_t count);
 uint64_t PendingInterrupts(int card);
+// Interrupts that WaitForIRQ has returned on the card since it was configured.
+uint64_t InterruptsTaken(int card);
 void FailNextWait(int card, uint32_t errorCode);
 int WaitingCalls(int card);
 

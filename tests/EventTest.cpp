@@ -1,0 +1,315 @@
+// The event counting window and the interrupt wait thread against the simulated card.
+
+#include "EventUnit.h"
+#include "FunctionWindowTest.h"
+#include "IRQThread.h"
+#include "QtPrinters.h"
+#include "RegisterMap.h"
+#include "StdCtrls.h"
+#include "Timer.h"
+#include "Zarvik.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+class EventTest : public FunctionWindowTest<TEventForm, std::atomic<TEventForm*>> {
+protected:
+    EventTest()
+        : FunctionWindowTest(EventForm) {}
+    void TearDown() override {
+        FunctionWindowTest::TearDown();
+        ASSERT_EQ(IRQThread, nullptr) << "the thread went with its window";
+    }
+    TEventForm& OpenWindow() { return Open(); }
+    // Handles posted messages until `done` holds.
+    static bool Until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+    static void AwaitWaiter() {
+        ASSERT_TRUE(Until([] { return ZarvikSim::WaitingCalls(0) == 1; }));
+    }
+    QString Status() const { return EventForm.load()->IRQThreadStatusLabel->Caption(); }
+};
+
+std::string ByteWrite(uint32_t offset, uint32_t value) {
+    return TraceLine("RelOutPortB", offset, value, 2);
+}
+
+TEST_F(EventTest, RegisterButtonsMakeTheirAccesses) {
+    Trace perBitEnable, perBitDisable;
+    for (uint32_t bit = 0; bit < 24; ++bit)
+        for (auto [trace, cfg, count] :
+             {std::tuple{&perBitEnable, 0x82, 0x02}, std::tuple{&perBitDisable, 0x00, 0x00}}) {
+            trace->push_back(ByteWrite(Reg::BitReg(bit, Reg::BitEventCfg), cfg));
+            trace->push_back(ByteWrite(Reg::BitReg(bit, Reg::BitCount), count));
+        }
+    TEventForm& w = OpenWindow();
+    EXPECT_TRUE(sim.trace().empty()) << "creation touches no register";
+    RelOutPortL(0, Reg::Reg30, 0x12345678);
+    RelOutPortL(0, Reg::Reg40, 0x9ABCDEF0);
+    RelOutPortL(0, Reg::Reg60, 0x000000FF);
+    sim.trace();
+    const struct {
+        TButton* button;
+        Trace accesses;
+    } cases[] = {
+        {w.EnableButton28, {ByteWrite(0x28, 0xFF)}},
+        {w.BurstButton28, {ByteWrite(0x28, 0xFF), ByteWrite(0x28, 0x00), ByteWrite(0x28, 0x00)}},
+        {w.DisableButton28, {ByteWrite(0x28, 0x00)}},
+        {w.EnableButton30, {TraceLine("RelOutPortL", 0x30, 0xFFFFFFFF, 8)}},
+        {w.DisableButton30, {TraceLine("RelOutPortL", 0x30, 0, 8)}},
+        {w.ReadButton30, {TraceLine("RelInPortL", 0x30, 0, 8)}},
+        {w.EnableButton40, {TraceLine("RelOutPortL", 0x40, 0xFFFFFFFF, 8)}},
+        {w.DisableButton40, {TraceLine("RelOutPortL", 0x40, 0, 8)}},
+        {w.ReadButton40, {TraceLine("RelInPortL", 0x40, 0, 8)}},
+        {w.EnableButton60, {ByteWrite(0x60, 0xFF)}},
+        {w.DisableButton60, {ByteWrite(0x60, 0x00)}},
+        {w.ReadButton60, {TraceLine("RelInPortL", 0x60, 0, 8)}},
+        {w.EnableButtonBit, perBitEnable},
+        {w.DisableButtonBit, perBitDisable},
+        {w.ReadButtonBit, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        const auto start = Clock::now();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        if (c.button == w.BurstButton28)
+            EXPECT_GE(Clock::now() - start, milliseconds(2)) << "two pauses of 1 ms";
+        EXPECT_EQ(sim.trace(), c.accesses);
+        EXPECT_EQ(w.IRQLabel->Caption(), "");
+        EXPECT_EQ(w.IRQThreadStatusLabel->Caption(), "");
+    }
+}
+
+TEST_F(EventTest, Base28ButtonsTakeTheFocusAndAnswerTheirAccelerators) {
+    TEventForm& w = OpenWindow();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Button1->setFocus();
+    for (const auto& [key, button, value] : {std::tuple{Qt::Key_E, w.EnableButton28, 0xFF},
+                                             {Qt::Key_D, w.DisableButton28, 0x00},
+                                             {Qt::Key_B, w.BurstButton28, 0x00}}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        sim.trace();
+        QTest::keyClick(&w, key, Qt::AltModifier);
+        EXPECT_TRUE(Until([&] { return !sim.trace().empty(); })) << "the accelerator clicks";
+        EXPECT_TRUE(button->hasFocus());
+        w.Button2->setFocus();
+        button->OnClick(button);
+        EXPECT_TRUE(button->hasFocus()) << "the handler moves the focus itself";
+        EXPECT_EQ(sim.trace().back(), ByteWrite(0x28, uint32_t(value)));
+    }
+}
+
+TEST_F(EventTest, LayoutAndTabOrder) {
+    TEventForm& w = OpenWindow();
+    EXPECT_EQ(w.Caption(), "Event Counting");
+    EXPECT_EQ(w.AnchorPanel->BoundsRect(), w.rect());
+    EXPECT_EQ(w.Button2->BoundsRect(), QRect(8, 40, 184, 24));
+    EXPECT_EQ(w.GroupBox5->BoundsRect(), QRect(8, 296, 184, 48));
+    EXPECT_EQ(w.BurstButton28->BoundsRect(), QRect(64, 16, 56, 24));
+    EXPECT_EQ(w.IRQLabel->BoundsRect(), QRect(8, 376, 184, 80));
+    EXPECT_EQ(w.IRQLabel->Alignment(), TAlignment::Center);
+    EXPECT_EQ(w.IRQLabel->Layout(), TTextLayout::Center);
+    QStringList order;
+    QWidget* next = w.Button1;
+    while (order.size() < 8) {
+        if (next->focusPolicy() & Qt::TabFocus)
+            order << next->objectName();
+        next = next->nextInFocusChain();
+    }
+    EXPECT_EQ(order,
+              (QStringList{"Button1", "Button2", "DisableButton28", "EnableButton28",
+                           "BurstButton28", "EnableButton30", "DisableButton30", "ReadButton30"}));
+    const int width = w.GroupBox3->Width();
+    w.resize(w.width() + 30, w.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.GroupBox3->Width(), width + 30) << "anchored left and right";
+    EXPECT_EQ(w.IRQLabel->Width(), 184 + 30);
+}
+
+TEST_F(EventTest, DetectCountsAndAbortEnds) {
+    TEventForm& w = OpenWindow();
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    TIRQThread* thread = IRQThread;
+    ASSERT_NE(thread, nullptr);
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    EXPECT_EQ(IRQThread, thread) << "a second detect starts nothing";
+    AwaitWaiter();
+    EXPECT_TRUE(Until([&] { return Status() == "Waiting For IRQs"; }));
+    const int64_t before = IRQCount;
+    ZarvikSim::RaiseInterrupts(0, 2);
+    EXPECT_TRUE(Until([&] { return IRQCount == before + 2; }));
+    EXPECT_EQ(w.IRQLabel->Caption(), QString::number(before + 2));
+    AwaitWaiter();
+    sim.trace();
+
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    EXPECT_EQ(IRQThread, nullptr);
+    EXPECT_EQ(sim.trace(), (Trace{"AbortRequest 0", "WaitForIRQ 0 0"}));
+    EXPECT_EQ(Status(), "Waiting For IRQs") << "the end message is handled afterwards";
+    EXPECT_TRUE(Until([&] { return Status() == "Aborted"; }));
+
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    EXPECT_EQ(sim.trace(), (Trace{"AbortRequest 0"})) << "in idle: only the abort";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Status(), "Aborted");
+}
+
+TEST_F(EventTest, AFailedWaitShowsItsCodeUntilAbort) {
+    TEventForm& w = OpenWindow();
+    ZarvikSim::FailNextWait(0, 31);
+    std::vector<std::pair<uintptr_t, intptr_t>> statuses;
+    w.SetMessageHandler(WM_IRQTHREADSTATUS, [&](TMessage& message) {
+        statuses.emplace_back(message.WParam, message.LParam);
+        w.WMIRQThreadStatus(message);
+    });
+    w.Button1Click(w.Button1);
+    EXPECT_TRUE(Until([&] { return Status() == "Error 1F"; }));
+    EXPECT_EQ(statuses, (std::vector<std::pair<uintptr_t, intptr_t>>{{1, 0}, {0, 31}}));
+    ASSERT_NE(IRQThread, nullptr) << "the finished thread stays";
+    EXPECT_TRUE(IRQThread->Finished());
+    sim.trace();
+    w.Button1Click(w.Button1);
+    w.Button2Click(w.Button2);
+    EXPECT_EQ(IRQThread, nullptr);
+    EXPECT_TRUE(sim.trace().empty()) << "no new thread, no abort for a finished one";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Status(), "Error 1F");
+}
+
+TEST(EventStatusText, Codes) {
+    EXPECT_EQ(IRQThreadStatusText(1, 0), "Waiting For IRQs");
+    EXPECT_EQ(IRQThreadStatusText(0, 995), "Aborted");
+    EXPECT_EQ(IRQThreadStatusText(0, 6), "Error 6");
+    EXPECT_EQ(IRQThreadStatusText(0, 31), "Error 1F");
+    EXPECT_EQ(IRQThreadStatusText(0, 0), "Error 0");
+    EXPECT_EQ(IRQThreadStatusText(0, intptr_t(0x80070005u)), "Error 80070005");
+}
+
+TEST_F(EventTest, TheCountGoesOnAcrossWindows) {
+    TEventForm& first = OpenWindow();
+    const int64_t start = IRQCount;
+    first.Button1Click(nullptr);
+    ZarvikSim::RaiseInterrupts(0, 2);
+    EXPECT_TRUE(Until([&] { return IRQCount == start + 2; }));
+    first.Close();
+    EXPECT_EQ(IRQThread, nullptr) << "closing ends detection";
+    EXPECT_EQ(EventForm, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    TEventForm& second = OpenWindow();
+    EXPECT_EQ(second.IRQLabel->Caption(), "");
+    second.Button1Click(nullptr);
+    ZarvikSim::RaiseInterrupts(0, 1);
+    EXPECT_TRUE(Until([&] { return second.IRQLabel->Caption() == QString::number(start + 3); }));
+}
+
+TEST_F(EventTest, TheFlashFadesByHalvesOnTheTimersRhythm) {
+    TEventForm& w = OpenWindow();
+    TMessage interrupt{WM_IRQOCCURRED, 0, 0, 7};
+    w.WMIRQOccurred(interrupt);
+    EXPECT_EQ(interrupt.Result, 0);
+    const auto background = [&] { return w.IRQLabel->palette().color(QPalette::Window); };
+    EXPECT_EQ(background(), QColor(255, 255, 255));
+    EXPECT_EQ(w.IRQLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_TRUE(w.FlashTime->isActive());
+    EXPECT_EQ(w.FlashTime->Interval(), 15);
+    const int timer = w.FlashTime->timerId();
+    QTest::qWait(5);
+    w.WMIRQOccurred(interrupt);
+    EXPECT_EQ(w.FlashTime->timerId(), timer) << "the running timer keeps its rhythm";
+
+    for (int level : {0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01, 0x00}) {
+        w.FlashTimeTimer(w.FlashTime);
+        EXPECT_EQ(background(), QColor(level, level, level));
+        EXPECT_TRUE(w.FlashTime->isActive());
+    }
+    w.FlashTimeTimer(w.FlashTime);
+    EXPECT_FALSE(w.FlashTime->isActive()) << "off on the ninth tick";
+    EXPECT_EQ(background(), QColor(0, 0, 0));
+    EXPECT_EQ(w.IRQLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+}
+
+// Stops at random points of the worker: waiting, reporting, between two waits, waiting for room
+// in a full queue. Each must end promptly, and no interrupt may go uncounted.
+TEST_F(EventTest, StopsAtRandomPointsEndPromptlyAndLoseNothing) {
+    TEventForm& w = OpenWindow();
+    ZarvikSim::KeepTrace(false);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pause(0, 200);
+    std::uniform_int_distribution<int> burst(0, 6000);
+    const int64_t countBefore = IRQCount;
+    auto slowest = Clock::duration::zero();
+    for (int round = 0; round < 10'000; ++round) {
+        w.Button1Click(nullptr);
+        if (round % 3 == 0)
+            ZarvikSim::RaiseInterrupts(0, uint64_t(burst(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        const auto start = Clock::now();
+        w.Button2Click(nullptr);
+        slowest = std::max(slowest, Clock::now() - start);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(IRQThread, nullptr);
+    }
+    ASSERT_TRUE(Until([&] {
+        return IRQCount - countBefore == int64_t(ZarvikSim::InterruptsTaken(0));
+    })) << "counted "
+        << IRQCount - countBefore << " of " << ZarvikSim::InterruptsTaken(0);
+    EXPECT_LT(slowest, milliseconds(1000)) << "no stop waited for an interrupt";
+}
+
+// Program end with the window open and the thread waiting: the window goes without its close
+// handling, the thread ends first.
+TEST_F(EventTest, ProgramEndWhileWaiting) {
+    for (int round = 0; round < 50; ++round) {
+        TEventForm& w = OpenWindow();
+        w.Button1Click(nullptr);
+        if (round % 2 == 0)
+            AwaitWaiter();
+        application.reset();
+        EXPECT_EQ(IRQThread, nullptr);
+        EXPECT_EQ(EventForm, nullptr);
+        QCoreApplication::processEvents(); // nothing is delivered to the destroyed window
+        SetUp();
+    }
+}
+
+// A continuous 62.5 MHz train on bit 8 looped back to bit 0 with its event enabled.
+TEST_F(EventTest, AStormIsCountedExactlyWhileTheWindowKeepsFlashing) {
+    TEventForm& w = OpenWindow();
+    ZarvikSim::KeepTrace(false);
+    RelOutPortB(0, Reg::PortConfig, 0x99);
+    RelOutPortB(0, Reg::BitReg(8, Reg::BitOutCtl),
+                Reg::OutCtl::HighGoing | Reg::OutCtl::Continuous);
+    RelOutPort(0, Reg::BitReg(8, Reg::BitActiveTime), 1);
+    RelOutPort(0, Reg::BitReg(8, Reg::BitInactiveTime), 1);
+    RelOutPortL(0, Reg::PulseStart, Reg::PulseStartMask(8));
+    w.EnableButtonBitClick(nullptr);
+    int ticks = 0;
+    const TNotifyEvent flash = w.FlashTime->OnTimer;
+    w.FlashTime->OnTimer = [&](TComponent* sender) {
+        ++ticks;
+        flash(sender);
+    };
+    const int64_t before = IRQCount;
+    w.Button1Click(nullptr);
+    QTest::qWait(300);
+    EXPECT_GT(IRQCount - before, 1000) << "the storm is being counted";
+    EXPECT_GT(ticks, 3) << "the flash timer runs during the storm";
+    w.Button2Click(nullptr);
+    EXPECT_TRUE(Until([&] { return Status() != "Waiting For IRQs"; }));
+    EXPECT_EQ(IRQCount - before, int64_t(ZarvikSim::InterruptsTaken(0)));
+    EXPECT_EQ(w.IRQLabel->Caption(), QString::number(IRQCount));
+    QTest::qWait(40);
+    EXPECT_EQ(w.IRQLabel->text(), QString::number(IRQCount)) << "the screen caught up";
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+#include "EventUnit.h"
+
+#include "Builder.h"
+#include "IRQThread.h"
+#include "RegisterMap.h"
+#include "SampleGlobals.h"
+#include "Timer.h"
+#include "WinApi.h"
+#include "Zarvik.h"
+
+#include <utility>
+
+std::atomic<TEventForm*> EventForm{nullptr};
+TIRQThread* IRQThread = nullptr;
+int64_t IRQCount = 0;
+
+namespace {
+
+constexpr uint32_t ERROR_OPERATION_ABORTED_CODE = 995;
+constexpr int MaxFlashLevel = 255;
+const QColor FlashBackground(255, 255, 255); // COLORREF 00FFFFFFh
+const QColor CountText(0, 0, 255);           // COLORREF 00FF0000h: blue
+
+TButton* MakeButton(QWidget* parent, const char* name, const QRect& bounds, const char* caption) {
+    auto* button = Make<TButton>(parent, name, bounds);
+    button->SetCaption(QString::fromUtf8(caption));
+    return button;
+}
+
+TGroupBox* MakeGroup(QWidget* panel, const char* name, int top, const char* caption) {
+    auto* box = Make<TGroupBox>(panel, name, {8, top, 184, 48});
+    box->SetCaption(QString::fromLatin1(caption));
+    return box;
+}
+
+// The three cells of a register group, left to right.
+QRect Cell(int column) {
+    return {8 + 56 * column, 16, 56, 24};
+}
+
+QColor Grey(int level) {
+    return QColor(level, level, level);
+}
+
+} // namespace
+
+QString IRQThreadStatusText(uintptr_t wParam, intptr_t lParam) {
+    if (wParam != 0)
+        return QStringLiteral("Waiting For IRQs");
+    const auto code = uint32_t(lParam);
+    if (code == ERROR_OPERATION_ABORTED_CODE)
+        return QStringLiteral("Aborted");
+    return QStringLiteral("Error ") + QString::number(code, 16).toUpper();
+}
+
+TEventForm::TEventForm(QWidget* owner)
+    : TForm(owner) {
+    LayOut();
+    OnCreate = [this](TComponent* sender) { FormCreate(sender); };
+    OnClose = [this](TComponent* sender, TCloseAction& action) { FormClose(sender, action); };
+    SetMessageHandler(WM_IRQOCCURRED, [this](TMessage& message) { WMIRQOccurred(message); });
+    SetMessageHandler(WM_IRQTHREADSTATUS,
+                      [this](TMessage& message) { WMIRQThreadStatus(message); });
+}
+
+TEventForm::~TEventForm() {
+    StopIRQThread();
+    TEventForm* self = this;
+    EventForm.compare_exchange_strong(self, nullptr); // no reference outlives the window
+}
+
+void TEventForm::LayOut() {
+    setObjectName(QStringLiteral("EventForm"));
+    SetCaption(QStringLiteral("Event Counting"));
+    SetOuterSize(208, 539);
+
+    AnchorPanel = Make<TPanel>(this, "AnchorPanel", rect());
+    AnchorPanel->SetAlign(TAlign::Client);
+    QWidget* panel = AnchorPanel;
+    // Created in the tab order: the buttons, then the groups from top to bottom.
+    Button1 = MakeButton(panel, "Button1", {8, 8, 184, 24}, "Detect IRQs");
+    Button2 = MakeButton(panel, "Button2", {8, 40, 184, 24}, "Abort Detect");
+    GroupBox1 = MakeGroup(panel, "GroupBox1", 72, "Base+28");
+    DisableButton28 = MakeButton(GroupBox1, "DisableButton28", Cell(2), "&Disable");
+    EnableButton28 = MakeButton(GroupBox1, "EnableButton28", Cell(0), "&Enable");
+    BurstButton28 = MakeButton(GroupBox1, "BurstButton28", Cell(1), "&Burst");
+    GroupBox2 = MakeGroup(panel, "GroupBox2", 128, "Base+30");
+    EnableButton30 = MakeButton(GroupBox2, "EnableButton30", Cell(0), "Enable");
+    DisableButton30 = MakeButton(GroupBox2, "DisableButton30", Cell(1), "Disable");
+    ReadButton30 = MakeButton(GroupBox2, "ReadButton30", Cell(2), "Read");
+    GroupBox3 = MakeGroup(panel, "GroupBox3", 184, "Base+40");
+    EnableButton40 = MakeButton(GroupBox3, "EnableButton40", Cell(0), "Enable");
+    DisableButton40 = MakeButton(GroupBox3, "DisableButton40", Cell(1), "Disable");
+    ReadButton40 = MakeButton(GroupBox3, "ReadButton40", Cell(2), "Read");
+    GroupBox4 = MakeGroup(panel, "GroupBox4", 240, "Base+60");
+    EnableButton60 = MakeButton(GroupBox4, "EnableButton60", Cell(0), "Enable");
+    DisableButton60 = MakeButton(GroupBox4, "DisableButton60", Cell(1), "Disable");
+    ReadButton60 = MakeButton(GroupBox4, "ReadButton60", Cell(2), "Read");
+    GroupBox5 = MakeGroup(panel, "GroupBox5", 296, "Per Bit");
+    EnableButtonBit = MakeButton(GroupBox5, "EnableButtonBit", Cell(0), "Enable");
+    DisableButtonBit = MakeButton(GroupBox5, "DisableButtonBit", Cell(1), "Disable");
+    ReadButtonBit = MakeButton(GroupBox5, "ReadButtonBit", Cell(2), "Read");
+    IRQThreadStatusLabel = MakeLabel(panel, "IRQThreadStatusLabel", {8, 352, 184, 16}, QString());
+    IRQLabel = MakeLabel(panel, "IRQLabel", {8, 376, 184, 80}, QString());
+    IRQLabel->SetCoalescedDisplay(true); // an interrupt storm changes it millions of times a second
+    for (QObject* child : panel->children())
+        if (auto* control = dynamic_cast<TControl*>(child))
+            control->SetAnchors(akLeft | akTop | akRight);
+
+    const std::pair<TButton*, void (TEventForm::*)(TComponent*)> handlers[] = {
+        {Button1, &TEventForm::Button1Click},
+        {Button2, &TEventForm::Button2Click},
+        {EnableButton28, &TEventForm::EnableButton28Click},
+        {BurstButton28, &TEventForm::BurstButton28Click},
+        {DisableButton28, &TEventForm::DisableButton28Click},
+        {EnableButton30, &TEventForm::EnableButton30Click},
+        {DisableButton30, &TEventForm::DisableButton30Click},
+        {ReadButton30, &TEventForm::ReadButton30Click},
+        {EnableButton40, &TEventForm::EnableButton40Click},
+        {DisableButton40, &TEventForm::DisableButton40Click},
+        {ReadButton40, &TEventForm::ReadButton40Click},
+        {EnableButton60, &TEventForm::EnableButton60Click},
+        {DisableButton60, &TEventForm::DisableButton60Click},
+        {ReadButton60, &TEventForm::ReadButton60Click},
+        {EnableButtonBit, &TEventForm::EnableButtonBitClick},
+        {DisableButtonBit, &TEventForm::DisableButtonBitClick},
+    };
+    for (const auto& [button, handler] : handlers)
+        button->OnClick = [this, handler = handler](TComponent* sender) {
+            (this->*handler)(sender);
+        };
+
+    FlashTime = new TTimer(this);
+    FlashTime->setObjectName(QStringLiteral("FlashTime"));
+    FlashTime->SetInterval(15);
+    FlashTime->SetEnabled(false);
+    FlashTime->OnTimer = [this](TComponent* sender) { FlashTimeTimer(sender); };
+}
+
+void TEventForm::FormCreate(TComponent*) {
+    ApplySystemFont(Font());
+}
+
+void TEventForm::FormClose(TComponent*, TCloseAction& action) {
+    StopIRQThread();
+    EventForm = nullptr;
+    action = TCloseAction::Free;
+}
+
+void TEventForm::StopIRQThread() {
+    delete std::exchange(IRQThread, nullptr); // returns once the thread has ended
+}
+
+void TEventForm::Button1Click(TComponent*) {
+    if (!IRQThread)
+        IRQThread = TThread::CreateRunning<TIRQThread>();
+}
+
+void TEventForm::Button2Click(TComponent*) {
+    if (IRQThread)
+        StopIRQThread();
+    else
+        AbortRequest(CardNum);
+}
+
+void TEventForm::WMIRQOccurred(TMessage& message) {
+    message.Result = 0;
+    ++IRQCount;
+    IRQLabel->SetCaption(QString::number(IRQCount));
+    IRQLabel->SetColor(FlashBackground);
+    IRQLabel->SetFontColor(CountText);
+    FlashTime->SetTag(MaxFlashLevel);
+    FlashTime->SetEnabled(true);
+}
+
+void TEventForm::WMIRQThreadStatus(TMessage& message) {
+    message.Result = 0;
+    IRQThreadStatusLabel->SetCaption(IRQThreadStatusText(message.WParam, message.LParam));
+}
+
+void TEventForm::FlashTimeTimer(TComponent*) {
+    const int32_t level = FlashTime->Tag();
+    if (level == 0) {
+        FlashTime->SetEnabled(false);
+        return;
+    }
+    FlashTime->SetTag(level / 2);
+    IRQLabel->SetColor(Grey(level / 2));
+}
+
+void TEventForm::EnableButton28Click(TComponent*) {
+    EnableButton28->setFocus();
+    RelOutPortB(CardNum, Reg::Reg28, 0xFF);
+}
+
+void TEventForm::BurstButton28Click(TComponent*) {
+    BurstButton28->setFocus();
+    RelOutPortB(CardNum, Reg::Reg28, 0xFF);
+    Sleep(1);
+    RelOutPortB(CardNum, Reg::Reg28, 0x00);
+    Sleep(1);
+    RelOutPortB(CardNum, Reg::Reg28, 0x00);
+}
+
+void TEventForm::DisableButton28Click(TComponent*) {
+    DisableButton28->setFocus();
+    RelOutPortB(CardNum, Reg::Reg28, 0x00);
+}
+
+void TEventForm::EnableButton30Click(TComponent*) {
+    RelOutPortL(CardNum, Reg::Reg30, 0xFFFFFFFF);
+}
+
+void TEventForm::DisableButton30Click(TComponent*) {
+    RelOutPortL(CardNum, Reg::Reg30, 0x00000000);
+}
+
+void TEventForm::ReadButton30Click(TComponent*) {
+    RelInPortL(CardNum, Reg::Reg30);
+}
+
+void TEventForm::EnableButton40Click(TComponent*) {
+    RelOutPortL(CardNum, Reg::Reg40, 0xFFFFFFFF);
+}
+
+void TEventForm::DisableButton40Click(TComponent*) {
+    RelOutPortL(CardNum, Reg::Reg40, 0x00000000);
+}
+
+void TEventForm::ReadButton40Click(TComponent*) {
+    RelInPortL(CardNum, Reg::Reg40);
+}
+
+void TEventForm::EnableButton60Click(TComponent*) {
+    RelOutPortB(CardNum, Reg::Reg60, 0xFF);
+}
+
+void TEventForm::DisableButton60Click(TComponent*) {
+    RelOutPortB(CardNum, Reg::Reg60, 0x00);
+}
+
+void TEventForm::ReadButton60Click(TComponent*) {
+    RelInPortL(CardNum, Reg::Reg60); // 32 bits, although it is written with 8
+}
+
+void TEventForm::EnableButtonBitClick(TComponent*) {
+    WriteBitEvents(Reg::BitEventEnable, Reg::BitCountEventEnable);
+}
+
+void TEventForm::DisableButtonBitClick(TComponent*) {
+    WriteBitEvents(0x00, 0x00);
+}
+
+void TEventForm::WriteBitEvents(uint8_t eventCfg, uint8_t count) {
+    for (uint32_t bit = 0; bit < uint32_t(Reg::DioBitCount); ++bit) {
+        RelOutPortB(CardNum, Reg::BitReg(bit, Reg::BitEventCfg), eventCfg);
+        RelOutPortB(CardNum, Reg::BitReg(bit, Reg::BitCount), count);
+    }
+}
