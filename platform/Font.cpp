@@ -31,6 +31,13 @@ void TFont::SetSize(int points) {
     SetHeight(RoundHalfAway(-points * pixelsPerInch_ / 72.0));
 }
 
+void TFont::Assign(const QString& name, int pixelsPerInch, int points) {
+    name_ = name;
+    pixelsPerInch_ = pixelsPerInch;
+    height_ = RoundHalfAway(-points * pixelsPerInch_ / 72.0);
+    Changed();
+}
+
 void TFont::Changed() {
     if (OnChange)
         OnChange();

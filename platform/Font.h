@@ -17,6 +17,8 @@ public:
     void SetPixelsPerInch(int pixelsPerInch);
     int Size() const;
     void SetSize(int points);
+    // Face, pixels per inch and size in points at once: one change.
+    void Assign(const QString& name, int pixelsPerInch, int points);
 
     std::function<void()> OnChange;
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <algorithm>
@@ -54,6 +55,18 @@ void TForm::ApplyFont() {
     else if (points > 0)
         qtFont.setPointSize(points);
     setFont(qtFont);
+    if (creating_ && !scaled_) {
+        scaled_ = true;
+        ScaleToFont();
+    }
+}
+
+void TForm::ScaleToFont() {
+    const QFontMetricsF metrics(font());
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const double charWidth = metrics.horizontalAdvance(letters) / letters.size();
+    Layout::ScaleBy(this, std::max(1.0, charWidth / DesignCharWidth),
+                    std::max(1.0, metrics.height() / DesignTextHeight));
 }
 
 void TForm::SetVisible(bool visible) {
@@ -89,6 +102,8 @@ void TForm::SetFocus() {
 }
 
 void TForm::DoCreate() {
+    creating_ = true;
+    const auto created = qScopeGuard([this] { creating_ = false; });
     if (OnCreate)
         OnCreate(this);
 }

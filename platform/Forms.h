@@ -18,7 +18,9 @@ enum class TCloseAction : uint8_t { None, Hide, Free, Minimize };
 enum class TPosition : uint8_t { Default, ScreenCenter };
 
 // A window. With an owner it is a top-level window owned by it: it stays in front of the owner and
-// goes with it. It is not visible at creation; OnCreate runs once its controls exist.
+// goes with it. It is not visible at creation; OnCreate runs once its controls exist. The layout
+// is drawn for a face of about 6 pixels average character width and 13 pixels text height; when
+// OnCreate gives the window a larger font, the window and its controls grow with it, once.
 class TForm : public TControlOf<TForm, QWidget> {
 public:
     using TCloseEvent = std::function<void(TComponent* sender, TCloseAction& action)>;
@@ -43,6 +45,9 @@ public:
     void SetFocus();
     // Runs OnCreate; the application object calls it right after construction.
     void DoCreate();
+    // The design metrics of the layout.
+    static constexpr double DesignCharWidth = 6.0;
+    static constexpr double DesignTextHeight = 13.0;
     void SetMessageHandler(uint32_t msg, TMessageHandler handler);
     TMessageQueue& Messages() { return messages_; }
 
@@ -56,8 +61,11 @@ protected:
 
 private:
     void ApplyFont();
+    void ScaleToFont();
 
     TFont font_;
+    bool creating_ = false;
+    bool scaled_ = false;
     TPosition position_ = TPosition::Default;
     bool placed_ = false;
     std::map<uint32_t, TMessageHandler> messageHandlers_;

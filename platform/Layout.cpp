@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Layout {
@@ -87,6 +88,56 @@ void Place(TControl* control, const QRect& bounds) {
 }
 
 } // namespace
+
+namespace {
+
+// The widget's new geometry, taken as the size its children are laid out for.
+void SetLaidOutGeometry(QWidget* widget, const QRect& bounds) {
+    if (widget->minimumSize() == widget->maximumSize())
+        widget->setFixedSize(bounds.size()); // a window as large as its contents
+    widget->setGeometry(bounds);
+    if (widget->property(LaidOutSize).isValid())
+        widget->setProperty(LaidOutSize, bounds.size());
+}
+
+QRect Scaled(const QRect& bounds, double horizontal, double vertical) {
+    // Edges, not sizes, so that neighbours stay neighbours.
+    const auto x = [horizontal](int value) { return int(std::lround(value * horizontal)); };
+    const auto y = [vertical](int value) { return int(std::lround(value * vertical)); };
+    const int left = x(bounds.left());
+    const int top = y(bounds.top());
+    return {left, top, x(bounds.left() + bounds.width()) - left,
+            y(bounds.top() + bounds.height()) - top};
+}
+
+} // namespace
+
+void ScaleBy(QWidget* window, double horizontal, double vertical) {
+    if (horizontal == 1.0 && vertical == 1.0)
+        return;
+    const QRect client = window->geometry();
+    SetLaidOutGeometry(
+        window,
+        {client.topLeft(), Scaled(QRect(QPoint(), client.size()), horizontal, vertical).size()});
+    const auto widgets = window->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        // Pages take their place from their page control; controls of other widgets likewise.
+        auto* control = dynamic_cast<TControl*>(widget);
+        if (control && dynamic_cast<TControl*>(widget->parentWidget()))
+            SetLaidOutGeometry(widget, Scaled(widget->geometry(), horizontal, vertical));
+        else if (const QVariant laidOut = widget->property(LaidOutSize); laidOut.isValid())
+            widget->setProperty(
+                LaidOutSize,
+                Scaled(QRect(QPoint(), laidOut.toSize()), horizontal, vertical).size());
+    }
+    for (QWidget* widget : widgets)
+        if (auto* control = dynamic_cast<TControl*>(widget))
+            control->Resized();
+    Realign(window);
+    for (QWidget* widget : widgets)
+        if (dynamic_cast<TControl*>(widget))
+            Realign(widget);
+}
 
 void Watch(QWidget* parent) {
     if (!parent || parent->property(LaidOutSize).isValid())

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QFontDatabase>
 #include <QLocale>
 #include <QScreen>
 
@@ -26,6 +27,13 @@ std::optional<TMessageFont> SystemMessageFont() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !screen)
         return std::nullopt;
     const QFont font = QApplication::font("QMessageBox");
+    // A desktop that names no font leaves Qt's generic "Sans Serif": take the free face with the
+    // metrics the windows were laid out for, at their size, if it is there.
+    constexpr char LayoutFace[] = "Liberation Sans";
+    constexpr int LayoutPixels = 11;
+    if (font.family() == QLatin1String("Sans Serif") &&
+        QFontDatabase::families().contains(QLatin1String(LayoutFace)))
+        return TMessageFont{QString::fromLatin1(LayoutFace), -LayoutPixels};
     const int height =
         font.pixelSize() > 0
             ? font.pixelSize()

@@ -20,7 +20,8 @@ struct TMessageFont {
     QString face;
     int height = 0; // pixels: negative for the character height, positive for the cell height
 };
-// The font the desktop uses for message boxes, if the desktop tells.
+// The font the desktop uses for message boxes, if the desktop tells; where it names none, the free
+// face the windows were laid out for (Liberation Sans, 8 points), when it is installed.
 std::optional<TMessageFont> SystemMessageFont();
 
 // The user's decimal symbol, "." when the system gives none; read again when the system announces

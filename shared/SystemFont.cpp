@@ -11,15 +11,15 @@ void ApplySystemFont(TFont& font) {
 
 void ApplySystemFont(TFont& font, const std::optional<TMessageFont>& messageFont) {
     int points = 0;
+    QString face = font.Name();
     if (messageFont) {
         // Pixels at 96 per inch to points; a half goes to the even neighbour.
         points = int(std::nearbyint(messageFont->height * -0.75));
         if (!messageFont->face.isEmpty())
-            font.SetName(messageFont->face);
+            face = messageFont->face;
     } else {
         points = std::abs(font.Size());
-        font.SetName(QStringLiteral("Tahoma"));
+        face = QStringLiteral("Tahoma");
     }
-    font.SetPixelsPerInch(72);
-    font.SetSize(points);
+    font.Assign(face, 72, points); // one change: the window scales its layout to it once
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
     unsetenv("ZARVIK_SIM_TRACE");
 
     QApplication application(argc, argv);
+    // The windows' pixel positions as laid out hold for a face no larger than the layout's design
+    // metrics (6 pixels average character width, 13 pixels text height): 7-point Liberation Sans.
+    QFont designFace(QStringLiteral("Liberation Sans"));
+    designFace.setPixelSize(9);
+    QApplication::setFont(designFace);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
