@@ -100,14 +100,12 @@ void SetLaidOutGeometry(QWidget* widget, const QRect& bounds) {
         widget->setProperty(LaidOutSize, bounds.size());
 }
 
+// Position and size each scaled on their own, so that copies stepped by whole cells of a scaled
+// template keep the same cells as the template.
 QRect Scaled(const QRect& bounds, double horizontal, double vertical) {
-    // Edges, not sizes, so that neighbours stay neighbours.
     const auto x = [horizontal](int value) { return int(std::lround(value * horizontal)); };
     const auto y = [vertical](int value) { return int(std::lround(value * vertical)); };
-    const int left = x(bounds.left());
-    const int top = y(bounds.top());
-    return {left, top, x(bounds.left() + bounds.width()) - left,
-            y(bounds.top() + bounds.height()) - top};
+    return {x(bounds.left()), y(bounds.top()), x(bounds.width()), y(bounds.height())};
 }
 
 } // namespace

@@ -12,8 +12,7 @@ void Watch(QWidget* parent);
 void FollowResize(QWidget* parent);
 // Shares out the parent's client area among its aligned children.
 void Realign(QWidget* parent);
-// Scales a window and every control in it, positions and sizes, by the given factors; what was
-// laid out side by side stays side by side.
+// Scales a window and every control in it, positions and sizes, by the given factors.
 void ScaleBy(QWidget* window, double horizontal, double vertical);
 
 } // namespace Layout

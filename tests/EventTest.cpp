@@ -80,8 +80,9 @@ TEST_F(EventTest, RegisterButtonsMakeTheirAccesses) {
         SCOPED_TRACE(c.button->objectName().toStdString());
         const auto start = Clock::now();
         QTest::mouseClick(c.button, Qt::LeftButton);
-        if (c.button == w.BurstButton28)
+        if (c.button == w.BurstButton28) {
             EXPECT_GE(Clock::now() - start, milliseconds(2)) << "two pauses of 1 ms";
+        }
         EXPECT_EQ(sim.trace(), c.accesses);
         EXPECT_EQ(w.IRQLabel->Caption(), "");
         EXPECT_EQ(w.IRQThreadStatusLabel->Caption(), "");
