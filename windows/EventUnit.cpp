@@ -8,6 +8,8 @@
 #include "WinApi.h"
 #include "Zarvik.h"
 
+#include <QFontInfo>
+
 #include <utility>
 
 std::atomic<TEventForm*> EventForm{nullptr};
@@ -139,6 +141,11 @@ void TEventForm::LayOut() {
 
 void TEventForm::FormCreate(TComponent*) {
     ApplySystemFont(Font());
+    // The count is read from across the room: a large face in its large label.
+    constexpr double CountScale = 2.5;
+    QFont countFont = font();
+    countFont.setPixelSize(int(QFontInfo(font()).pixelSize() * CountScale));
+    IRQLabel->setFont(countFont);
 }
 
 void TEventForm::FormClose(TComponent*, TCloseAction& action) {
