@@ -295,13 +295,39 @@ TEST(Messages, PostedFromAnotherThreadArriveInOrderOnTheUserInterfaceThread) {
     });
     sender.join();
     EXPECT_TRUE(received.empty()); // queued, not sent
-    QCoreApplication::processEvents();
+    // A pass of the event loop hands over what waits for a few milliseconds at a time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= size_t(Count); }, 5000));
 
     ASSERT_EQ(received.size(), size_t(Count));
     for (int i = 0; i < Count; ++i)
         EXPECT_EQ(received[size_t(i)], i);
     EXPECT_TRUE(allOnUiThread);
     EXPECT_FALSE(PostMessage(nullptr, WM_USER, 0, 0));
+}
+
+TEST(Messages, APosterWaitsForRoomUntilTheWindowCatchesUpOrAStop) {
+    TForm form;
+    int received = 0;
+    form.SetMessageHandler(WM_USER, [&](TMessage&) { ++received; });
+    for (uint64_t i = 0; i < TMessageQueue::Limit; ++i)
+        PostMessage(&form, WM_USER, 0, 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> room{-1};
+    std::thread poster([&] { room = WaitForMessageRoom(&form, stop); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(room, -1) << "the queue is full";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return room != -1; }, 5000));
+    poster.join();
+    EXPECT_EQ(room, 1);
+    EXPECT_EQ(received, int(TMessageQueue::Limit));
+
+    for (uint64_t i = 0; i < TMessageQueue::Limit; ++i)
+        PostMessage(&form, WM_USER, 0, 0);
+    std::thread stopped([&] { room = WaitForMessageRoom(&form, stop); });
+    stop = true;
+    stopped.join();
+    EXPECT_EQ(room, 0) << "a stop ends the wait for room";
+    EXPECT_FALSE(WaitForMessageRoom(nullptr, stop));
 }
 
 class SlowThread : public TThread {
