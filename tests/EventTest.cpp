@@ -287,12 +287,7 @@ TEST_F(EventTest, ProgramEndWhileWaiting) {
 TEST_F(EventTest, AStormIsCountedExactlyWhileTheWindowKeepsFlashing) {
     TEventForm& w = OpenWindow();
     ZarvikSim::KeepTrace(false);
-    RelOutPortB(0, Reg::PortConfig, 0x99);
-    RelOutPortB(0, Reg::BitReg(8, Reg::BitOutCtl),
-                Reg::OutCtl::HighGoing | Reg::OutCtl::Continuous);
-    RelOutPort(0, Reg::BitReg(8, Reg::BitActiveTime), 1);
-    RelOutPort(0, Reg::BitReg(8, Reg::BitInactiveTime), 1);
-    RelOutPortL(0, Reg::PulseStart, Reg::PulseStartMask(8));
+    sim.continuousTrain(8, 1, 1);
     w.EnableButtonBitClick(nullptr);
     int ticks = 0;
     const TNotifyEvent flash = w.FlashTime->OnTimer;

@@ -147,12 +147,7 @@ TEST(PulseInText, DutyCycleRoundsHalvesToEven) {
 
 // A 500 kHz train sent on bit 8 arrives on bit 0 through the loopback cable.
 TEST_F(PulseInTest, ALoopedBackTrainIsShownByTheRealTimer) {
-    RelOutPortB(0, Reg::PortConfig, 0x99);
-    RelOutPortB(0, Reg::BitReg(8, Reg::BitOutCtl),
-                Reg::OutCtl::HighGoing | Reg::OutCtl::Continuous);
-    RelOutPort(0, Reg::BitReg(8, Reg::BitActiveTime), 125);
-    RelOutPort(0, Reg::BitReg(8, Reg::BitInactiveTime), 125);
-    RelOutPortL(0, Reg::PulseStart, Reg::PulseStartMask(8));
+    sim.continuousTrain(8, 125, 125);
     TPulseInForm& window = Open(0x99);
     TLabel* pulse = window.InBitRows[0].PulseReadout;
     EXPECT_TRUE(QTest::qWaitFor([&] { return pulse->Caption() == "1µs / 1µs"; }, 2000));

@@ -4,7 +4,9 @@
 //   SimCard sim;
 //   sim.withCards({{"Bench", 0x0E57}}).manualClock().portConfig(0x80);
 
+#include "RegisterMap.h"
 #include "SimControl.h"
+#include "Zarvik.h"
 
 #include <cstdint>
 #include <string>
@@ -44,6 +46,18 @@ public:
     }
     SimCard& drivePin(int bit, bool level, int card = 0) {
         ZarvikSim::DrivePin(card, bit, level);
+        return *this;
+    }
+    // Makes port B an output (PortConfig 99h) and starts a continuous high-going train on one of
+    // its bits, as the pulse output window does; through the loopback it arrives on bit - 8.
+    SimCard& continuousTrain(uint32_t bit, uint16_t activeTicks, uint16_t inactiveTicks,
+                             int card = 0) {
+        RelOutPortB(card, Reg::PortConfig, 0x99);
+        RelOutPortB(card, Reg::BitReg(bit, Reg::BitOutCtl),
+                    Reg::OutCtl::HighGoing | Reg::OutCtl::Continuous);
+        RelOutPort(card, Reg::BitReg(bit, Reg::BitActiveTime), activeTicks);
+        RelOutPort(card, Reg::BitReg(bit, Reg::BitInactiveTime), inactiveTicks);
+        RelOutPortL(card, Reg::PulseStart, Reg::PulseStartMask(bit));
         return *this;
     }
     void advance(int64_t ticks) { ZarvikSim::AdvanceClock(ticks); }

@@ -1,6 +1,7 @@
 // The switch box against the simulated card: what the user sees and the exact register accesses.
 
 #include "Clicks.h"
+#include "FunctionWindowTest.h"
 #include "QtPrinters.h"
 #include "SampleGlobals.h"
 #include "SimCard.h"
@@ -19,27 +20,10 @@
 
 namespace {
 
-using Trace = std::vector<std::string>;
-
-class SwitchBoxTest : public ::testing::Test {
+class SwitchBoxTest : public FunctionWindowTest<TSwitchBoxForm> {
 protected:
-    void SetUp() override {
-        CardNum = 0;
-        application.emplace();
-        application->CreateForm(mainWindow);
-    }
-    void TearDown() override {
-        application.reset();
-        SwitchBoxForm = nullptr;
-    }
-    // Opens the window on a card whose port block reads `config`, after the set-up's own calls.
-    TSwitchBoxForm& Open(uint8_t config) {
-        sim.portConfig(config);
-        sim.trace();
-        application->CreateForm(SwitchBoxForm);
-        SwitchBoxForm->show();
-        return *SwitchBoxForm;
-    }
+    SwitchBoxTest()
+        : FunctionWindowTest(SwitchBoxForm) {}
     static std::string PortBlockRead(uint32_t value) {
         char text[48];
         std::snprintf(text, sizeof text, "RelInPortL 0 0x0000 0x%08X", value);
@@ -74,10 +58,6 @@ protected:
         }
         return text; // A, B, C low, C high
     }
-
-    SimCard sim;
-    std::optional<TApplication> application;
-    TForm* mainWindow = nullptr;
 };
 
 const std::string AllShown(24, 'x');
