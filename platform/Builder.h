@@ -3,6 +3,9 @@
 // Building a window's laid-out controls: a control of a kind, named, in its parent, at its place.
 
 #include "StdCtrls.h"
+#include "Timer.h"
+
+#include <utility>
 
 template <class Control>
 Control* Make(QWidget* parent, const char* name, const QRect& bounds = {}) {
@@ -22,4 +25,14 @@ inline TLabel* MakeLabel(QWidget* parent, const char* name, const QRect& bounds,
     label->SetLayout(TTextLayout::Center);
     label->SetCaption(caption);
     return label;
+}
+
+// A timer of a window, off as laid out.
+inline TTimer* MakeTimer(QObject* owner, const char* name, int interval, TNotifyEvent onTimer) {
+    auto* timer = new TTimer(owner);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->SetInterval(interval);
+    timer->SetEnabled(false);
+    timer->OnTimer = std::move(onTimer);
+    return timer;
 }

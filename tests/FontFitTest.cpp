@@ -12,6 +12,7 @@
 #include "SimCard.h"
 #include "StdCtrls.h"
 #include "SwitchBoxUnit.h"
+#include "WindowGlobals.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -105,13 +106,7 @@ class FontFitTest : public ::testing::Test {
 protected:
     void TearDown() override {
         application.reset();
-        MainForm = nullptr;
-        SwitchBoxForm = nullptr;
-        PulseInForm = nullptr;
-        PulseOutForm = nullptr;
-        EventForm = nullptr;
-        Cards.clear();
-        CardNum = 0;
+        ResetWindowGlobals();
         QApplication::setFont(pinned);
     }
     // Opens every window at `font`, with its widest texts showing.

@@ -11,6 +11,7 @@
 #include "SampleGlobals.h"
 #include "SimCard.h"
 #include "SwitchBoxUnit.h"
+#include "WindowGlobals.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -40,13 +41,7 @@ protected:
     }
     void TearDown() override {
         application.reset(); // every window goes with it
-        MainForm = nullptr;
-        SwitchBoxForm = nullptr;
-        PulseInForm = nullptr;
-        PulseOutForm = nullptr;
-        EventForm = nullptr;
-        Cards.clear();
-        CardNum = 0;
+        ResetWindowGlobals();
     }
     QStringList Items() const { return MainForm->CardRadios->Items(); }
     QStringList Labels() const {

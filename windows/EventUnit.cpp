@@ -132,11 +132,8 @@ void TEventForm::LayOut() {
             (this->*handler)(sender);
         };
 
-    FlashTime = new TTimer(this);
-    FlashTime->setObjectName(QStringLiteral("FlashTime"));
-    FlashTime->SetInterval(15);
-    FlashTime->SetEnabled(false);
-    FlashTime->OnTimer = [this](TComponent* sender) { FlashTimeTimer(sender); };
+    FlashTime =
+        MakeTimer(this, "FlashTime", 15, [this](TComponent* sender) { FlashTimeTimer(sender); });
 }
 
 void TEventForm::FormCreate(TComponent*) {

@@ -56,11 +56,8 @@ void TPulseInForm::LayOut() {
     InBitModeRadios->SetItems({QStringLiteral("High / Low"), QStringLiteral("PWM")});
     InBitModeRadios->SetItemIndex(0);
 
-    PollTime = new TTimer(this);
-    PollTime->setObjectName(QStringLiteral("PollTime"));
-    PollTime->SetInterval(100);
-    PollTime->SetEnabled(false);
-    PollTime->OnTimer = [this](TComponent* sender) { PollTimeTimer(sender); };
+    PollTime =
+        MakeTimer(this, "PollTime", 100, [this](TComponent* sender) { PollTimeTimer(sender); });
 }
 
 void TPulseInForm::FormCreate(TComponent*) {

@@ -133,11 +133,8 @@ void TSwitchBoxForm::LayOut() {
     for (TButton* button : {LowButtonA0, LowButtonB0, LowButtonC0})
         button->OnClick = [this](TComponent* sender) { LowButtonClick(sender); };
 
-    ReadTime = new TTimer(this);
-    ReadTime->setObjectName(QStringLiteral("ReadTime"));
-    ReadTime->SetInterval(100);
-    ReadTime->SetEnabled(false);
-    ReadTime->OnTimer = [this](TComponent* sender) { ReadTimeTimer(sender); };
+    ReadTime =
+        MakeTimer(this, "ReadTime", 100, [this](TComponent* sender) { ReadTimeTimer(sender); });
 }
 
 void TSwitchBoxForm::FormCreate(TComponent*) {
