@@ -5,6 +5,7 @@
 
 #include "EventUnit.h"
 #include "Forms.h"
+#include "PulseOutUnit.h"
 #include "RegisterMap.h"
 #include "SimControl.h"
 #include "Timer.h"
@@ -33,11 +34,7 @@ constexpr auto Measure = std::chrono::seconds(3);
 void StartStorm() {
     ZarvikSim::Reset();
     RelOutPortB(0, Reg::PortConfig, 0x99);
-    RelOutPortB(0, Reg::BitReg(8, Reg::BitOutCtl),
-                Reg::OutCtl::HighGoing | Reg::OutCtl::Continuous);
-    RelOutPort(0, Reg::BitReg(8, Reg::BitActiveTime), 1);
-    RelOutPort(0, Reg::BitReg(8, Reg::BitInactiveTime), 1);
-    RelOutPortL(0, Reg::PulseStart, Reg::PulseStartMask(8));
+    SendPulse(8, 256, true, 1, 1, false); // a continuous train of 1 + 1 ticks
     RelOutPortB(0, Reg::BitReg(0, Reg::BitEventCfg), Reg::BitEventEnable);
 }
 

@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 TMessageQueue::TMessageQueue(QObject* receiver)
     : receiver_(receiver)
@@ -15,7 +16,7 @@ void TMessageQueue::Post(const TMessage& message) {
     {
         const std::lock_guard poster(posters_);
         std::unique_lock lock(roomMutex_, std::defer_lock);
-        while (Waiting() >= Capacity) {
+        while (!HasRoom(Capacity)) {
             if (!lock.owns_lock())
                 lock.lock();
             room_.wait_for(lock, std::chrono::milliseconds(1));
@@ -28,13 +29,22 @@ void TMessageQueue::Post(const TMessage& message) {
         PostWakeUp();
 }
 
+bool TMessageQueue::HasRoom(uint64_t limit) {
+    const uint64_t tail = tail_.load(std::memory_order_relaxed);
+    if (tail - knownHead_.load(std::memory_order_acquire) < limit)
+        return true;
+    const uint64_t head = head_.load(std::memory_order_acquire);
+    knownHead_.store(head, std::memory_order_release);
+    return tail - head < limit;
+}
+
 bool TMessageQueue::WaitForRoom(const std::atomic<bool>& stop) {
     // A stop request does not notify: it is seen within a millisecond.
     constexpr std::chrono::milliseconds StopPoll{1};
-    if (Waiting() < Limit)
+    if (HasRoom(Limit))
         return true;
     std::unique_lock lock(roomMutex_);
-    while (Waiting() >= Limit) {
+    while (!HasRoom(Limit)) {
         if (stop)
             return false;
         room_.wait_for(lock, StopPoll);
@@ -46,9 +56,12 @@ void TMessageQueue::Deliver(const std::function<void(TMessage&)>& handle) {
     const auto deadline = std::chrono::steady_clock::now() + DeliveryBudget;
     constexpr int CheckEvery = 64;
     int handled = 0;
+    uint64_t tail = tail_.load(std::memory_order_acquire);
     for (;;) {
         const uint64_t head = head_.load(std::memory_order_relaxed);
-        const uint64_t waiting = tail_.load(std::memory_order_acquire) - head;
+        if (head == tail)
+            tail = tail_.load(std::memory_order_acquire); // the poster's line only when needed
+        const uint64_t waiting = tail - head;
         if (waiting == 0)
             break;
         TMessage message = ring_[head % Capacity];
@@ -63,8 +76,12 @@ void TMessageQueue::Deliver(const std::function<void(TMessage&)>& handle) {
     }
     if (handled > 0) {
         // More is likely to follow: the wake-up stays posted, from this thread, so that a poster
-        // in a flood need not post one; the next pass comes after the timers and the painting.
-        PostWakeUp();
+        // in a flood need not post one; the next pass comes after the timers and the painting,
+        // or a moment later when this one found no more.
+        if (head_.load(std::memory_order_relaxed) == tail)
+            QTimer::singleShot(FloodPause, receiver_, [this] { PostWakeUp(); });
+        else
+            PostWakeUp();
         return;
     }
     wakeUpPosted_ = false;

@@ -28,8 +28,11 @@ struct TMessage {
 // painting. A poster can wait while Limit messages are waiting, which bounds a flood's memory.
 class TMessageQueue {
 public:
-    static constexpr uint64_t Limit = 2048;
+    static constexpr uint64_t Limit = 4096;
     static constexpr std::chrono::milliseconds DeliveryBudget{4};
+    // After a pass that emptied the queue, the next one comes this much later: a flood is then
+    // handled in batches while the poster posts no wake-up and the user-interface thread rests.
+    static constexpr std::chrono::milliseconds FloodPause{1};
 
     explicit TMessageQueue(QObject* receiver);
     TMessageQueue(const TMessageQueue&) = delete;
@@ -49,6 +52,9 @@ private:
     static constexpr uint64_t Capacity = 2 * Limit;
 
     uint64_t Waiting() const { return tail_.load(std::memory_order_acquire) - head_.load(); }
+    // Fewer than `limit` messages waiting, as a poster sees it: from the head it last read, read
+    // afresh only when that one says no, so that a flood does not read the window's every step.
+    bool HasRoom(uint64_t limit);
     void PostWakeUp();
 
     QObject* receiver_;
@@ -56,6 +62,7 @@ private:
     std::unique_ptr<TMessage[]> ring_;
     std::atomic<uint64_t> head_{0};
     std::atomic<uint64_t> tail_{0};
+    std::atomic<uint64_t> knownHead_{0}; // never ahead of head_
     std::mutex posters_;
     std::mutex roomMutex_;
     std::condition_variable room_;

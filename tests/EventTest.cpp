@@ -29,7 +29,6 @@ protected:
         FunctionWindowTest::TearDown();
         ASSERT_EQ(IRQThread, nullptr) << "the thread went with its window";
     }
-    TEventForm& OpenWindow() { return Open(); }
     // Handles posted messages until `done` holds.
     static bool Until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
     static void AwaitWaiter() {
@@ -50,7 +49,7 @@ TEST_F(EventTest, RegisterButtonsMakeTheirAccesses) {
             trace->push_back(ByteWrite(Reg::BitReg(bit, Reg::BitEventCfg), cfg));
             trace->push_back(ByteWrite(Reg::BitReg(bit, Reg::BitCount), count));
         }
-    TEventForm& w = OpenWindow();
+    TEventForm& w = Open();
     EXPECT_TRUE(sim.trace().empty()) << "creation touches no register";
     RelOutPortL(0, Reg::Reg30, 0x12345678);
     RelOutPortL(0, Reg::Reg40, 0x9ABCDEF0);
@@ -90,7 +89,7 @@ TEST_F(EventTest, RegisterButtonsMakeTheirAccesses) {
 }
 
 TEST_F(EventTest, Base28ButtonsTakeTheFocusAndAnswerTheirAccelerators) {
-    TEventForm& w = OpenWindow();
+    TEventForm& w = Open();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.Button1->setFocus();
@@ -110,7 +109,7 @@ TEST_F(EventTest, Base28ButtonsTakeTheFocusAndAnswerTheirAccelerators) {
 }
 
 TEST_F(EventTest, LayoutAndTabOrder) {
-    TEventForm& w = OpenWindow();
+    TEventForm& w = Open();
     EXPECT_EQ(w.Caption(), "Event Counting");
     EXPECT_EQ(w.AnchorPanel->BoundsRect(), w.rect());
     EXPECT_EQ(w.Button2->BoundsRect(), QRect(8, 40, 184, 24));
@@ -137,7 +136,7 @@ TEST_F(EventTest, LayoutAndTabOrder) {
 }
 
 TEST_F(EventTest, DetectCountsAndAbortEnds) {
-    TEventForm& w = OpenWindow();
+    TEventForm& w = Open();
     QTest::mouseClick(w.Button1, Qt::LeftButton);
     TIRQThread* thread = IRQThread;
     ASSERT_NE(thread, nullptr);
@@ -165,7 +164,7 @@ TEST_F(EventTest, DetectCountsAndAbortEnds) {
 }
 
 TEST_F(EventTest, AFailedWaitShowsItsCodeUntilAbort) {
-    TEventForm& w = OpenWindow();
+    TEventForm& w = Open();
     ZarvikSim::FailNextWait(0, 31);
     std::vector<std::pair<uintptr_t, intptr_t>> statuses;
     w.SetMessageHandler(WM_IRQTHREADSTATUS, [&](TMessage& message) {
@@ -196,7 +195,7 @@ TEST(EventStatusText, Codes) {
 }
 
 TEST_F(EventTest, TheCountGoesOnAcrossWindows) {
-    TEventForm& first = OpenWindow();
+    TEventForm& first = Open();
     const int64_t start = IRQCount;
     first.Button1Click(nullptr);
     ZarvikSim::RaiseInterrupts(0, 2);
@@ -206,7 +205,7 @@ TEST_F(EventTest, TheCountGoesOnAcrossWindows) {
     EXPECT_EQ(EventForm, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    TEventForm& second = OpenWindow();
+    TEventForm& second = Open();
     EXPECT_EQ(second.IRQLabel->Caption(), "");
     second.Button1Click(nullptr);
     ZarvikSim::RaiseInterrupts(0, 1);
@@ -214,7 +213,7 @@ TEST_F(EventTest, TheCountGoesOnAcrossWindows) {
 }
 
 TEST_F(EventTest, TheFlashFadesByHalvesOnTheTimersRhythm) {
-    TEventForm& w = OpenWindow();
+    TEventForm& w = Open();
     TMessage interrupt{WM_IRQOCCURRED, 0, 0, 7};
     w.WMIRQOccurred(interrupt);
     EXPECT_EQ(interrupt.Result, 0);
@@ -242,7 +241,7 @@ TEST_F(EventTest, TheFlashFadesByHalvesOnTheTimersRhythm) {
 // Stops at random points of the worker: waiting, reporting, between two waits, waiting for room
 // in a full queue. Each must end promptly, and no interrupt may go uncounted.
 TEST_F(EventTest, StopsAtRandomPointsEndPromptlyAndLoseNothing) {
-    TEventForm& w = OpenWindow();
+    TEventForm& w = Open();
     ZarvikSim::KeepTrace(false);
     std::mt19937 random(11);
     std::uniform_int_distribution<int> pause(0, 200);
@@ -271,7 +270,7 @@ TEST_F(EventTest, StopsAtRandomPointsEndPromptlyAndLoseNothing) {
 // handling, the thread ends first.
 TEST_F(EventTest, ProgramEndWhileWaiting) {
     for (int round = 0; round < 50; ++round) {
-        TEventForm& w = OpenWindow();
+        TEventForm& w = Open();
         w.Button1Click(nullptr);
         if (round % 2 == 0)
             AwaitWaiter();
@@ -285,7 +284,7 @@ TEST_F(EventTest, ProgramEndWhileWaiting) {
 
 // A continuous 62.5 MHz train on bit 8 looped back to bit 0 with its event enabled.
 TEST_F(EventTest, AStormIsCountedExactlyWhileTheWindowKeepsFlashing) {
-    TEventForm& w = OpenWindow();
+    TEventForm& w = Open();
     ZarvikSim::KeepTrace(false);
     sim.continuousTrain(8, 1, 1);
     w.EnableButtonBitClick(nullptr);

@@ -47,15 +47,6 @@ bool Save(QWidget* window, const QString& path) {
     return saved;
 }
 
-// A continuous train on an output bit of port B, measured on bit - 8 through the loopback.
-void StartTrain(uint32_t bit, uint16_t activeTicks, uint16_t inactiveTicks) {
-    RelOutPortB(0, Reg::BitReg(bit, Reg::BitOutCtl),
-                Reg::OutCtl::HighGoing | Reg::OutCtl::Continuous);
-    RelOutPort(0, Reg::BitReg(bit, Reg::BitActiveTime), activeTicks);
-    RelOutPort(0, Reg::BitReg(bit, Reg::BitInactiveTime), inactiveTicks);
-    RelOutPortL(0, Reg::PulseStart, Reg::PulseStartMask(bit));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -92,8 +83,8 @@ int main(int argc, char** argv) {
         // Pulse output opens (port B an output) and sends three trains, measured by pulse input.
         MainForm->PulseOutButton->OnClick(nullptr);
         PulseOutForm->GoButtonClick(PulseOutForm->GoButton0); // 500 kHz, 50 %
-        StartTrain(9, 375, 125);                              // 250 kHz, 75 %
-        StartTrain(10, 62'500, 62'500);                       // 1 kHz
+        SendPulse(9, 256, true, 375, 125, false);             // 250 kHz, 75 %
+        SendPulse(10, 256, true, 62'500, 62'500, false);      // 1 kHz
         PulseOutForm->PulseDirCombo->SetItemIndex(1);
         ok &= Save(PulseOutForm, dir.filePath("pulse-output" + suffix + ".png"));
         MainForm->PulseInButton->OnClick(nullptr);

@@ -18,7 +18,6 @@ int64_t IRQCount = 0;
 
 namespace {
 
-constexpr uint32_t ERROR_OPERATION_ABORTED_CODE = 995;
 constexpr int MaxFlashLevel = 255;
 const QColor FlashBackground(255, 255, 255); // COLORREF 00FFFFFFh
 const QColor CountText(0, 0, 255);           // COLORREF 00FF0000h: blue
@@ -50,7 +49,7 @@ QString IRQThreadStatusText(uintptr_t wParam, intptr_t lParam) {
     if (wParam != 0)
         return QStringLiteral("Waiting For IRQs");
     const auto code = uint32_t(lParam);
-    if (code == ERROR_OPERATION_ABORTED_CODE)
+    if (code == ERROR_OPERATION_ABORTED)
         return QStringLiteral("Aborted");
     return QStringLiteral("Error ") + QString::number(code, 16).toUpper();
 }

@@ -35,7 +35,7 @@ TTrackBar* MakeTrack(QWidget* parent, const char* name, int top, int min, int ma
     return track;
 }
 
-// A centred label strip whose accelerator focuses `track`.
+// A centred label strip, 16 pixels tall.
 TLabel* MakeTrackLabel(QWidget* parent, const char* name, int top, const QString& caption) {
     auto* label = MakeLabel(parent, name, {0, top, parent->width(), 16}, caption);
     label->SetAlign(TAlign::Top);

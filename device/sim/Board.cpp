@@ -115,13 +115,19 @@ Board& board() {
     return Board::Instance();
 }
 
-// Runs `action(model, now)` under the card's lock; `fallback` for an unknown card.
-template <class Result, class Action> Result Query(int32_t card, Result fallback, Action&& action) {
+// Runs `read(slot)` under the card's lock; `fallback` for an unknown card.
+template <class Result, class Read> Result ReadSlot(int32_t card, Result fallback, Read&& read) {
     Slot* slot = board().Find(card);
     if (!slot)
         return fallback;
     const std::lock_guard lock(slot->mutex);
-    return action(slot->model, board().Time().Now());
+    return read(*slot);
+}
+
+// Runs `action(model, now)` under the card's lock; `fallback` for an unknown card.
+template <class Result, class Action> Result Query(int32_t card, Result fallback, Action&& action) {
+    return ReadSlot(card, fallback,
+                    [&](Slot& slot) { return action(slot.model, board().Time().Now()); });
 }
 
 // Changes a card under its lock and wakes its waiter, whose next interrupt may have come closer.
@@ -273,11 +279,7 @@ uint64_t PendingInterrupts(int card) {
 }
 
 uint64_t InterruptsTaken(int card) {
-    Slot* slot = board().Find(card);
-    if (!slot)
-        return 0;
-    const std::lock_guard lock(slot->mutex);
-    return slot->taken;
+    return ReadSlot(card, uint64_t{0}, [](const Slot& slot) { return slot.taken; });
 }
 
 void FailNextWait(int card, uint32_t errorCode) {
@@ -289,11 +291,7 @@ void FailNextWait(int card, uint32_t errorCode) {
 }
 
 int WaitingCalls(int card) {
-    Slot* slot = board().Find(card);
-    if (!slot)
-        return 0;
-    const std::lock_guard lock(slot->mutex);
-    return slot->waiters;
+    return ReadSlot(card, 0, [](const Slot& slot) { return slot.waiters; });
 }
 
 void UseManualClock(bool manual) {
