@@ -1,10 +1,12 @@
 // The event counting window and its thread, offscreen, through an interrupt storm: a continuous
-// 62.5 MHz train on bit 8 looped back to bit 0 with its event enabled. Prints the interrupts
-// counted per second against a bare WaitForIRQ loop on the same card, the longest gap between two
-// flash ticks, the memory growth, and the time from "Abort Detect" to the thread's end.
+// 62.5 MHz train on bit 8 looped back to bit 0 with its event enabled. Prints, for five runs and
+// their medians, the interrupts counted per second against a bare WaitForIRQ loop on the same
+// card, the CPU time of both threads, the longest gap between two flash ticks, the memory growth,
+// and the time from "Abort Detect" to the thread's end.
 
 #include "EventUnit.h"
 #include "Forms.h"
+#include "IRQThread.h"
 #include "PulseOutUnit.h"
 #include "RegisterMap.h"
 #include "SimControl.h"
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,14 @@ void RunEventLoop(std::chrono::milliseconds duration) {
     loop.exec();
 }
 
+// CPU time that a thread of this process has used, from the kernel's scheduler statistics.
+double ThreadCpuSeconds(long tid) {
+    std::ifstream schedstat("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+    double nanoseconds = 0;
+    schedstat >> nanoseconds;
+    return nanoseconds / 1e9;
+}
+
 double ResidentMegabytes() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -62,12 +73,16 @@ double ResidentMegabytes() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-} // namespace
+struct Figures {
+    double bare = 0, counted = 0, workerCpu = 0, uiCpu = 0, gapMs = 0, growthMb = 0, abortMs = 0;
+    uint64_t taken = 0;
+    int64_t countedTotal = 0;
+    double Ratio() const { return counted / bare; }
+};
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication qtApplication(argc, argv);
-    const double bare = BareLoopRate();
+Figures Run() {
+    Figures figures;
+    figures.bare = BareLoopRate();
 
     StartStorm();
     TApplication application;
@@ -96,32 +111,73 @@ int main(int argc, char** argv) {
     RunEventLoop(std::chrono::milliseconds(200)); // settle
     const double startMegabytes = ResidentMegabytes();
     peakMegabytes = startMegabytes;
-    window.Button1Click(nullptr);
     const int64_t countStart = IRQCount;
+    window.Button1Click(nullptr);
     const auto start = Clock::now();
+    while (IRQThread->Handle() == 0)
+        std::this_thread::yield();
+    const long workerTid = long(IRQThread->Handle());
+    const long uiTid = long(gettid());
+    const double workerCpuStart = ThreadCpuSeconds(workerTid);
+    const double uiCpuStart = ThreadCpuSeconds(uiTid);
     RunEventLoop(Measure);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double counted = double(IRQCount - countStart) / seconds;
-    const bool flashedThroughout = lastTick != Clock::time_point{};
+    figures.workerCpu = (ThreadCpuSeconds(workerTid) - workerCpuStart) / seconds;
+    figures.uiCpu = (ThreadCpuSeconds(uiTid) - uiCpuStart) / seconds;
+    figures.counted = double(IRQCount - countStart) / seconds;
 
     const auto abortStart = Clock::now();
     window.Button2Click(nullptr);
-    const double abortMs =
-        std::chrono::duration<double, std::milli>(Clock::now() - abortStart).count();
+    figures.abortMs = std::chrono::duration<double, std::milli>(Clock::now() - abortStart).count();
     RunEventLoop(std::chrono::milliseconds(50));
-    const uint64_t taken = ZarvikSim::InterruptsTaken(0);
+    figures.taken = ZarvikSim::InterruptsTaken(0);
+    figures.countedTotal = IRQCount - countStart;
+    figures.gapMs = lastTick == Clock::time_point{}
+                        ? 1e9
+                        : std::chrono::duration<double, std::milli>(longestGap).count();
+    figures.growthMb = peakMegabytes - startMegabytes;
+    return figures;
+}
 
-    const double ratio = counted / bare;
-    const double gapMs = std::chrono::duration<double, std::milli>(longestGap).count();
-    const double growth = peakMegabytes - startMegabytes;
-    std::printf("bare WaitForIRQ loop        %12.0f interrupts/s\n", bare);
-    std::printf("counted by the window       %12.0f interrupts/s   ratio %.2f (target >= 0.5)\n",
-                counted, ratio);
-    std::printf("longest flash tick gap      %12.1f ms             (target <= 50)%s\n", gapMs,
-                flashedThroughout ? "" : "  NO TICKS");
-    std::printf("memory growth               %12.1f MB             (target <= 16)\n", growth);
-    std::printf("Abort Detect to thread end  %12.2f ms             (target <= 100)\n", abortMs);
-    std::printf("interrupts taken / counted  %12llu / %lld\n", (unsigned long long)taken,
-                (long long)(IRQCount - countStart));
-    return 0;
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication qtApplication(argc, argv);
+    constexpr int Runs = 5;
+    std::vector<Figures> runs;
+    std::printf("run  bare/s     counted/s  ratio  worker  UI   ns/irq  gap ms  +MB   abort ms  "
+                "taken = counted\n");
+    for (int i = 0; i < Runs; ++i) {
+        const Figures f = runs.emplace_back(Run());
+        std::printf("%d  %9.0f  %9.0f  %5.2f  %4.0f%%  %3.0f%%  %6.0f  %6.1f  %4.1f  %8.2f  %s\n",
+                    i + 1, f.bare, f.counted, f.Ratio(), f.workerCpu * 100, f.uiCpu * 100,
+                    f.workerCpu * 1e9 / f.counted, f.gapMs, f.growthMb, f.abortMs,
+                    f.taken == uint64_t(f.countedTotal) ? "yes" : "NO");
+    }
+    const auto median = [&](double (*figure)(const Figures&)) {
+        std::vector<double> values;
+        for (const Figures& f : runs)
+            values.push_back(figure(f));
+        return Median(values);
+    };
+    std::printf("medians of %d runs:\n", Runs);
+    std::printf("  counted / bare loop          %6.2f     (target >= 0.9)\n",
+                median([](const Figures& f) { return f.Ratio(); }));
+    std::printf("  longest flash tick gap       %6.1f ms  (target <= 25)\n",
+                median([](const Figures& f) { return f.gapMs; }));
+    std::printf("  memory growth                %6.1f MB  (target <= 4)\n",
+                median([](const Figures& f) { return f.growthMb; }));
+    std::printf("  Abort Detect to thread end   %6.2f ms  (target <= 10)\n",
+                median([](const Figures& f) { return f.abortMs; }));
+    const bool exact = std::all_of(runs.begin(), runs.end(), [](const Figures& f) {
+        return f.taken == uint64_t(f.countedTotal);
+    });
+    std::printf("  every interrupt taken counted exactly: %s\n", exact ? "yes" : "NO");
+    return exact ? 0 : 1;
 }

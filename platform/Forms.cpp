@@ -109,29 +109,34 @@ void TForm::DoCreate() {
 }
 
 void TForm::SetMessageHandler(uint32_t msg, TMessageHandler handler) {
+    if (!messages_)
+        messages_ = std::make_unique<TMessageQueue>(this);
     messageHandlers_[msg] = std::move(handler);
 }
 
+void TForm::Dispatch(TMessage& message) {
+    if (const auto handler = messageHandlers_.find(message.Msg); handler != messageHandlers_.end())
+        handler->second(message);
+}
+
+void TForm::HandleWaitingMessages() {
+    if (messages_)
+        messages_->DeliverAll([this](TMessage& message) { Dispatch(message); });
+}
+
 bool TForm::event(QEvent* event) {
-    if (event->type() != TMessageQueue::WakeUpType())
+    if (event->type() != TMessageQueue::WakeUpType() || !messages_)
         return QWidget::event(event);
-    messages_.Deliver([this](TMessage& message) {
-        if (const auto handler = messageHandlers_.find(message.Msg);
-            handler != messageHandlers_.end())
-            handler->second(message);
-    });
+    messages_->Deliver([this](TMessage& message) { Dispatch(message); });
     return true;
 }
 
 bool PostMessage(TForm* window, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    if (!window)
-        return false;
-    window->Messages().Post({msg, wParam, lParam, 0});
-    return true;
+    return window && window->Messages() && window->Messages()->Post({msg, wParam, lParam, 0});
 }
 
-bool WaitForMessageRoom(TForm* window, const std::atomic<bool>& stop) {
-    return window && window->Messages().WaitForRoom(stop);
+bool WaitForMessageRoom(TForm* window, uint32_t count, const std::stop_token& stop) {
+    return window && window->Messages() && window->Messages()->WaitForRoom(count, stop);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

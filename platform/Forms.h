@@ -12,6 +12,8 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
+#include <stop_token>
 #include <utility>
 
 enum class TCloseAction : uint8_t { None, Hide, Free, Minimize };
@@ -48,8 +50,11 @@ public:
     // The design metrics of the layout.
     static constexpr double DesignCharWidth = 6.0;
     static constexpr double DesignTextHeight = 13.0;
+    // A window that handles messages gets a queue for them with its first handler.
     void SetMessageHandler(uint32_t msg, TMessageHandler handler);
-    TMessageQueue& Messages() { return messages_; }
+    TMessageQueue* Messages() { return messages_.get(); }
+    // Handles every message that waits now, at once.
+    void HandleWaitingMessages();
 
     TNotifyEvent OnCreate;
     TCloseEvent OnClose;
@@ -62,6 +67,7 @@ protected:
 private:
     void ApplyFont();
     void ScaleToFont();
+    void Dispatch(TMessage& message);
 
     TFont font_;
     bool creating_ = false;
@@ -69,15 +75,16 @@ private:
     TPosition position_ = TPosition::Default;
     bool placed_ = false;
     std::map<uint32_t, TMessageHandler> messageHandlers_;
-    TMessageQueue messages_{this};
+    std::unique_ptr<TMessageQueue> messages_;
 };
 
-// Queues a message for `window` from any thread; messages arrive in the order they were posted.
-// False when there is no window.
+// Queues a message for `window`; messages arrive in the order they were posted. One thread at a
+// time posts to a window. False when there is no window, it handles no messages, or its queue is
+// full.
 bool PostMessage(TForm* window, uint32_t msg, uintptr_t wParam, intptr_t lParam);
-// Blocks the calling thread while `window` has a full queue of messages waiting, until there is
-// room (true) or `stop` is set (false).
-bool WaitForMessageRoom(TForm* window, const std::atomic<bool>& stop);
+// Blocks the posting thread until `count` messages fit in `window`'s queue (true) or `stop` is
+// requested (false).
+bool WaitForMessageRoom(TForm* window, uint32_t count, const std::stop_token& stop);
 
 // The application object: creates windows and runs the message loop until the main window, the
 // first window it created, is closed. Windows left at the end are destroyed with it, without

@@ -3,92 +3,107 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <cassert>
+
+namespace {
+// How often a pass looks at the clock and for a poster that waits for room.
+constexpr int CheckEvery = 64;
+} // namespace
+
 TMessageQueue::TMessageQueue(QObject* receiver)
     : receiver_(receiver)
-    , ring_(std::make_unique<TMessage[]>(Capacity)) {}
+    , idleWakeUp_(NewWakeUp()) {}
+
+TMessageQueue::~TMessageQueue() {
+    delete idleWakeUp_.load();
+}
+
+QEvent* TMessageQueue::NewWakeUp() {
+    return new QEvent(WakeUpType());
+}
 
 QEvent::Type TMessageQueue::WakeUpType() {
     static const auto type = QEvent::Type(QEvent::registerEventType());
     return type;
 }
 
-void TMessageQueue::Post(const TMessage& message) {
-    {
-        const std::lock_guard poster(posters_);
-        std::unique_lock lock(roomMutex_, std::defer_lock);
-        while (!HasRoom(Capacity)) {
-            if (!lock.owns_lock())
-                lock.lock();
-            room_.wait_for(lock, std::chrono::milliseconds(1));
-        }
-        const uint64_t tail = tail_.load(std::memory_order_relaxed);
-        ring_[tail % Capacity] = message;
-        tail_.store(tail + 1, std::memory_order_release);
-    }
-    if (!wakeUpPosted_.exchange(true))
-        PostWakeUp();
-}
-
-bool TMessageQueue::HasRoom(uint64_t limit) {
-    const uint64_t tail = tail_.load(std::memory_order_relaxed);
-    if (tail - knownHead_.load(std::memory_order_acquire) < limit)
-        return true;
-    const uint64_t head = head_.load(std::memory_order_acquire);
-    knownHead_.store(head, std::memory_order_release);
-    return tail - head < limit;
-}
-
-bool TMessageQueue::WaitForRoom(const std::atomic<bool>& stop) {
-    // A stop request does not notify: it is seen within a millisecond.
-    constexpr std::chrono::milliseconds StopPoll{1};
-    if (HasRoom(Limit))
-        return true;
-    std::unique_lock lock(roomMutex_);
-    while (!HasRoom(Limit)) {
-        if (stop)
-            return false;
-        room_.wait_for(lock, StopPoll);
-    }
+bool TMessageQueue::Post(const TMessage& message) {
+    if (!ring_.Write(message))
+        return false;
+    // The store of the message and the load of the idle wake-up, here, and the store of the idle
+    // wake-up and the load of the ring at the end of a pass, are each ordered by a sequentially
+    // consistent fence: without them both sides could miss each other's store, and the message
+    // would wait for the next post. With them at least one side sees the other, and the exchange
+    // lets only one of them post the wake-up.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (idleWakeUp_.load(std::memory_order_relaxed))
+        PostIdleWakeUp();
     return true;
 }
 
-void TMessageQueue::Deliver(const std::function<void(TMessage&)>& handle) {
-    const auto deadline = std::chrono::steady_clock::now() + DeliveryBudget;
-    constexpr int CheckEvery = 64;
-    int handled = 0;
-    uint64_t tail = tail_.load(std::memory_order_acquire);
-    for (;;) {
-        const uint64_t head = head_.load(std::memory_order_relaxed);
-        if (head == tail)
-            tail = tail_.load(std::memory_order_acquire); // the poster's line only when needed
-        const uint64_t waiting = tail - head;
-        if (waiting == 0)
-            break;
-        TMessage message = ring_[head % Capacity];
-        head_.store(head + 1, std::memory_order_release);
-        if (waiting == Limit || waiting == Capacity) {
-            const std::lock_guard lock(roomMutex_);
-            room_.notify_all();
-        }
-        handle(message);
-        if (++handled % CheckEvery == 0 && std::chrono::steady_clock::now() >= deadline)
-            break;
-    }
-    if (handled > 0) {
-        // More is likely to follow: the wake-up stays posted, from this thread, so that a poster
-        // in a flood need not post one; the next pass comes after the timers and the painting,
-        // or a moment later when this one found no more.
-        if (head_.load(std::memory_order_relaxed) == tail)
-            QTimer::singleShot(FloodPause, receiver_, [this] { PostWakeUp(); });
-        else
-            PostWakeUp();
-        return;
-    }
-    wakeUpPosted_ = false;
-    if (Waiting() > 0 && !wakeUpPosted_.exchange(true))
-        PostWakeUp();
+bool TMessageQueue::WaitForRoom(uint32_t count, const std::stop_token& stop) {
+    assert(count <= Capacity);
+    if (ring_.HasFree(count))
+        return true;
+    std::unique_lock lock(roomMutex_);
+    // The same pattern as the wake-up: the flag before the look at the ring here, the look at the
+    // flag after the ring's change in WakePoster.
+    posterWaiting_.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const bool room = room_.wait(lock, stop, [&] { return ring_.HasFree(count); });
+    posterWaiting_.store(false, std::memory_order_relaxed);
+    return room;
 }
 
-void TMessageQueue::PostWakeUp() {
-    QCoreApplication::postEvent(receiver_, new QEvent(WakeUpType()));
+void TMessageQueue::WakePoster() {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (posterWaiting_.load(std::memory_order_relaxed)) {
+        const std::lock_guard lock(roomMutex_);
+        room_.notify_all();
+    }
+}
+
+TMessageQueue::TPass TMessageQueue::DeliverUntil(const THandler& handle,
+                                                 std::chrono::steady_clock::time_point deadline) {
+    TMessage message;
+    int handled = 0;
+    while (ring_.Read(message)) {
+        handle(message);
+        if (++handled % CheckEvery == 0) {
+            WakePoster();
+            if (std::chrono::steady_clock::now() >= deadline)
+                return TPass::OutOfTime;
+        }
+    }
+    WakePoster();
+    return handled > 0 ? TPass::Emptied : TPass::FoundNothing;
+}
+
+void TMessageQueue::Deliver(const THandler& handle) {
+    switch (DeliverUntil(handle, std::chrono::steady_clock::now() + DeliveryBudget)) {
+    case TPass::OutOfTime:
+        // The wake-up stays posted: the rest comes after the timers and the painting.
+        QCoreApplication::postEvent(receiver_, NewWakeUp());
+        return;
+    case TPass::Emptied:
+        // More is likely to follow; the wake-up stays posted, so the poster posts none meanwhile.
+        QTimer::singleShot(FloodPause, receiver_,
+                           [this] { QCoreApplication::postEvent(receiver_, NewWakeUp()); });
+        return;
+    case TPass::FoundNothing:
+        break;
+    }
+    idleWakeUp_.store(NewWakeUp(), std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!ring_.IsEmpty())
+        PostIdleWakeUp();
+}
+
+void TMessageQueue::DeliverAll(const THandler& handle) {
+    DeliverUntil(handle, std::chrono::steady_clock::time_point::max());
+}
+
+void TMessageQueue::PostIdleWakeUp() {
+    if (QEvent* wakeUp = idleWakeUp_.exchange(nullptr, std::memory_order_acquire))
+        QCoreApplication::postEvent(receiver_, wakeUp);
 }

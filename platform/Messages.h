@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SpscRing.h"
+
 #include <QEvent>
 
 #include <atomic>
@@ -7,8 +9,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
+#include <stop_token>
 
 class QObject;
 
@@ -22,49 +24,52 @@ struct TMessage {
     intptr_t Result = 0;
 };
 
-// The messages posted to one window, handled in order on the user-interface thread. Posting wakes
-// the window once per empty-to-waiting change, never for every message; the window handles what
-// waits for a few milliseconds at a time, so that a flood of messages leaves room for timers and
-// painting. A poster can wait while Limit messages are waiting, which bounds a flood's memory.
+// The messages posted to one window by one posting thread at a time, handled in order on the
+// user-interface thread. Posting never blocks: a full queue refuses the message, and a poster that
+// must not lose one waits for room first. The window is woken once per empty-to-waiting change;
+// it then handles what waits for a few milliseconds at a time, so that a flood of messages leaves
+// room for timers and painting.
 class TMessageQueue {
 public:
-    static constexpr uint64_t Limit = 4096;
+    static constexpr uint32_t Capacity = 4096;
     static constexpr std::chrono::milliseconds DeliveryBudget{4};
     // After a pass that emptied the queue, the next one comes this much later: a flood is then
     // handled in batches while the poster posts no wake-up and the user-interface thread rests.
     static constexpr std::chrono::milliseconds FloodPause{1};
+    using THandler = std::function<void(TMessage&)>;
 
     explicit TMessageQueue(QObject* receiver);
+    ~TMessageQueue();
     TMessageQueue(const TMessageQueue&) = delete;
     TMessageQueue& operator=(const TMessageQueue&) = delete;
 
-    // Any thread. Blocks only while twice Limit messages wait, which a poster that waits for room
-    // never meets.
-    void Post(const TMessage& message);
-    // Blocks while Limit messages are waiting; false when `stop` was set first. Any thread.
-    bool WaitForRoom(const std::atomic<bool>& stop);
+    // The posting thread. False when the queue is full.
+    bool Post(const TMessage& message);
+    // The posting thread: blocks until `count` messages fit (true) or a stop is requested (false).
+    bool WaitForRoom(uint32_t count, const std::stop_token& stop);
     // The user-interface thread, on the wake-up event: hands waiting messages to `handle` in order.
-    void Deliver(const std::function<void(TMessage&)>& handle);
+    void Deliver(const THandler& handle);
+    // The user-interface thread: hands every waiting message to `handle`, with no time limit.
+    void DeliverAll(const THandler& handle);
 
     static QEvent::Type WakeUpType();
 
 private:
-    static constexpr uint64_t Capacity = 2 * Limit;
-
-    uint64_t Waiting() const { return tail_.load(std::memory_order_acquire) - head_.load(); }
-    // Fewer than `limit` messages waiting, as a poster sees it: from the head it last read, read
-    // afresh only when that one says no, so that a flood does not read the window's every step.
-    bool HasRoom(uint64_t limit);
-    void PostWakeUp();
+    enum class TPass : uint8_t { FoundNothing, Emptied, OutOfTime };
+    TPass DeliverUntil(const THandler& handle, std::chrono::steady_clock::time_point deadline);
+    void WakePoster();
+    // Whichever thread takes the idle wake-up posts it.
+    void PostIdleWakeUp();
+    // Wake-up events are made on the user-interface thread alone, so that no other thread's
+    // memory reaches it through Qt's event queue, a hand-over that sanitizers cannot see.
+    static QEvent* NewWakeUp();
 
     QObject* receiver_;
-    // A ring of messages: posters add at the tail (one at a time), the window takes from the head.
-    std::unique_ptr<TMessage[]> ring_;
-    std::atomic<uint64_t> head_{0};
-    std::atomic<uint64_t> tail_{0};
-    std::atomic<uint64_t> knownHead_{0}; // never ahead of head_
-    std::mutex posters_;
+    TSpscRing<TMessage, Capacity> ring_;
+    // Ready while the window is idle: the first post after that posts it. Null while a wake-up
+    // is posted or a pass is due.
+    std::atomic<QEvent*> idleWakeUp_;
+    std::atomic<bool> posterWaiting_{false};
     std::mutex roomMutex_;
-    std::condition_variable room_;
-    std::atomic<bool> wakeUpPosted_{false};
+    std::condition_variable_any room_;
 };

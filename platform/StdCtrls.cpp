@@ -41,9 +41,28 @@ void TLabel::ShowCaption() {
         text.remove(QLatin1Char('&'));
         text.replace(QChar(0xE000), QLatin1Char('&'));
     }
+    if (largestFont_)
+        FitFont(text);
     setText(text);
     if (autoSize_)
         adjustSize();
+}
+
+void TLabel::SetLargestFont(const QFont& largest) {
+    largestFont_ = largest;
+    FitFont(text());
+}
+
+void TLabel::FitFont(const QString& text) {
+    QFont fitted = *largestFont_;
+    const int room = contentsRect().width() - 2 * margin();
+    for (int pixels = fitted.pixelSize(); pixels > 1; --pixels) {
+        fitted.setPixelSize(pixels);
+        if (QFontMetrics(fitted).horizontalAdvance(text) <= room)
+            break;
+    }
+    if (fitted != font())
+        setFont(fitted);
 }
 
 void TLabel::SetAutoSize(bool autoSize) {

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 
 #include <chrono>
+#include <optional>
 
 enum class TAlignment : uint8_t { LeftJustify, RightJustify, Center };
 enum class TTextLayout : uint8_t { Top, Center, Bottom };
@@ -43,17 +44,22 @@ public:
     // always current, the text on screen follows it at most every Refresh.
     void SetCoalescedDisplay(bool coalesced) { coalesced_ = coalesced; }
     static constexpr std::chrono::milliseconds Refresh{16};
+    // For a fixed-size label whose text must always show whole: it is shown in `largest`, or in a
+    // smaller size of that face where it would not fit the label's width.
+    void SetLargestFont(const QFont& largest);
     // The control that the caption's "&" accelerator focuses.
     void SetFocusControl(QWidget* control);
 
 private:
     void ShowCaption();
     void UpdateAlignment();
+    void FitFont(const QString& text);
 
     QString caption_;
     bool coalesced_ = false;
     bool displayDue_ = false;
     std::chrono::steady_clock::time_point lastDisplay_;
+    std::optional<QFont> largestFont_;
     bool autoSize_ = true;
     TAlignment alignment_ = TAlignment::LeftJustify;
     TTextLayout layout_ = TTextLayout::Top;

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+TThreadHandle CurrentThreadHandle() {
+    return gettid(); // Windows: GetCurrentThread(), duplicated into a real handle
+}
+
 TThread::~TThread() {
     Terminate();
     WaitFor();
@@ -9,7 +13,7 @@ TThread::~TThread() {
 
 void TThread::Start() {
     thread_ = std::thread([this] {
-        handle_ = gettid();
+        handle_ = CurrentThreadHandle();
         Execute();
         const std::lock_guard lock(endMutex_);
         finished_ = true;
@@ -18,6 +22,8 @@ void TThread::Start() {
 }
 
 bool TThread::WaitFor(std::chrono::milliseconds timeout) {
+    if (!thread_.joinable())
+        return true;
     std::unique_lock lock(endMutex_);
     return ended_.wait_for(lock, timeout, [this] { return finished_.load(); });
 }

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
-using TThreadHandle = pid_t; // the kernel's id of a thread
+// The system's id of a thread (a kernel thread id here; on Windows, the thread's handle).
+using TThreadHandle = intptr_t;
 
 // A thread object that runs Execute on a thread of its own from its creation on. Destroying it
 // requests the stop and waits for the end. A derived class whose Execute uses the derived
@@ -21,21 +22,22 @@ public:
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
 
-    // Creates a thread object of kind T, already running.
-    template <class T, class... Args> static T* CreateRunning(Args&&... args) {
+    // Creates a thread object of kind T, already running. Throws std::system_error when the
+    // system cannot start the thread.
+    template <class T, class... Args> static std::unique_ptr<T> CreateRunning(Args&&... args) {
         auto thread = std::make_unique<T>(std::forward<Args>(args)...);
         thread->Start();
-        return thread.release();
+        return thread;
     }
 
-    void Terminate() { terminated_ = true; }
-    bool Terminated() const { return terminated_; }
-    // The stop request, for waits that end when it is set.
-    const std::atomic<bool>& TerminatedFlag() const { return terminated_; }
+    // Requests the stop; it wakes every wait that was given StopToken().
+    void Terminate() { stop_.request_stop(); }
+    bool Terminated() const { return stop_.stop_requested(); }
+    std::stop_token StopToken() const { return stop_.get_token(); }
     bool Finished() const { return finished_; }
     // Waits without a time limit until Execute has returned.
     void WaitFor();
-    // Waits at most `timeout` for Execute to return; true when it has.
+    // Waits at most `timeout` for Execute to return; true when it has, or never started.
     bool WaitFor(std::chrono::milliseconds timeout);
     // Valid once Execute runs.
     TThreadHandle Handle() const { return handle_; }
@@ -50,7 +52,10 @@ private:
     std::thread thread_;
     std::mutex endMutex_;
     std::condition_variable ended_;
-    std::atomic<bool> terminated_{false};
+    std::stop_source stop_;
     std::atomic<bool> finished_{false};
     std::atomic<TThreadHandle> handle_{0};
 };
+
+// The calling thread's id, as Handle() gives it.
+TThreadHandle CurrentThreadHandle();

@@ -14,7 +14,7 @@ setarch "$(uname -m)" -R true 2>/dev/null && fixed_layout=(setarch "$(uname -m)"
 [ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DZARVIK_SANITIZE=thread -DZARVIK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan --target device_test platform_test event_test
-export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1"
 "${fixed_layout[@]}" build-tsan/bin/device_test \
     --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*:SimCardTrace.*'
 "${fixed_layout[@]}" build-tsan/bin/platform_test --gtest_filter='Messages.*:Thread.*'

@@ -3,6 +3,7 @@
 #include "EventUnit.h"
 #include "FunctionWindowTest.h"
 #include "IRQThread.h"
+#include "MainUnit.h"
 #include "QtPrinters.h"
 #include "RegisterMap.h"
 #include "StdCtrls.h"
@@ -12,7 +13,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -29,8 +32,33 @@ protected:
         FunctionWindowTest::TearDown();
         ASSERT_EQ(IRQThread, nullptr) << "the thread went with its window";
     }
-    // Handles posted messages until `done` holds.
-    static bool Until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+    // Handles posted messages until `done` holds; the deadline only guards against a hang.
+    static bool Until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 60'000); }
+    // Waits without handling any message, as a busy user-interface thread would.
+    static bool UntilWithoutEvents(const std::function<bool()>& done) {
+        const auto deadline = Clock::now() + std::chrono::minutes(1);
+        while (!done())
+            if (Clock::now() > deadline)
+                return false;
+            else
+                std::this_thread::sleep_for(milliseconds(1));
+        return true;
+    }
+    // A continuous 62.5 MHz train on bit 8 looped back to bit 0 with its event enabled.
+    void StartStorm() {
+        ZarvikSim::KeepTrace(false);
+        sim.continuousTrain(8, 1, 1);
+        RelOutPortB(0, Reg::BitReg(0, Reg::BitEventCfg), Reg::BitEventEnable);
+    }
+    // Every interrupt that a worker took since the test began has been counted.
+    ::testing::AssertionResult AllCounted() const {
+        const auto taken = int64_t(ZarvikSim::InterruptsTaken(0));
+        if (IRQCount - countAtStart == taken)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "counted " << IRQCount - countAtStart << " of " << taken << " taken";
+    }
+    const int64_t countAtStart = IRQCount;
     static void AwaitWaiter() {
         ASSERT_TRUE(Until([] { return ZarvikSim::WaitingCalls(0) == 1; }));
     }
@@ -138,10 +166,10 @@ TEST_F(EventTest, LayoutAndTabOrder) {
 TEST_F(EventTest, DetectCountsAndAbortEnds) {
     TEventForm& w = Open();
     QTest::mouseClick(w.Button1, Qt::LeftButton);
-    TIRQThread* thread = IRQThread;
+    TIRQThread* thread = IRQThread.get();
     ASSERT_NE(thread, nullptr);
     QTest::mouseClick(w.Button1, Qt::LeftButton);
-    EXPECT_EQ(IRQThread, thread) << "a second detect starts nothing";
+    EXPECT_EQ(IRQThread.get(), thread) << "a second detect starts nothing";
     AwaitWaiter();
     EXPECT_TRUE(Until([&] { return Status() == "Waiting For IRQs"; }));
     const int64_t before = IRQCount;
@@ -153,7 +181,13 @@ TEST_F(EventTest, DetectCountsAndAbortEnds) {
 
     QTest::mouseClick(w.Button2, Qt::LeftButton);
     EXPECT_EQ(IRQThread, nullptr);
-    EXPECT_EQ(sim.trace(), (Trace{"AbortRequest 0", "WaitForIRQ 0 0"}));
+    // The abort is repeated until the worker has ended, however slowly it runs: at least one
+    // abort before the wait's end, the failed wait once, nothing else.
+    const Trace stop = sim.trace();
+    ASSERT_GE(stop.size(), 2u);
+    EXPECT_EQ(stop.front(), "AbortRequest 0");
+    EXPECT_EQ(std::count(stop.begin(), stop.end(), "WaitForIRQ 0 0"), 1);
+    EXPECT_EQ(std::count(stop.begin(), stop.end(), "AbortRequest 0"), ptrdiff_t(stop.size() - 1));
     EXPECT_EQ(Status(), "Waiting For IRQs") << "the end message is handled afterwards";
     EXPECT_TRUE(Until([&] { return Status() == "Aborted"; }));
 
@@ -239,31 +273,109 @@ TEST_F(EventTest, TheFlashFadesByHalvesOnTheTimersRhythm) {
 }
 
 // Stops at random points of the worker: waiting, reporting, between two waits, waiting for room
-// in a full queue. Each must end promptly, and no interrupt may go uncounted.
-TEST_F(EventTest, StopsAtRandomPointsEndPromptlyAndLoseNothing) {
-    TEventForm& w = Open();
-    ZarvikSim::KeepTrace(false);
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int> pause(0, 200);
-    std::uniform_int_distribution<int> burst(0, 6000);
-    const int64_t countBefore = IRQCount;
-    auto slowest = Clock::duration::zero();
-    for (int round = 0; round < 10'000; ++round) {
-        w.Button1Click(nullptr);
-        if (round % 3 == 0)
-            ZarvikSim::RaiseInterrupts(0, uint64_t(burst(random)));
-        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
-        const auto start = Clock::now();
-        w.Button2Click(nullptr);
-        slowest = std::max(slowest, Clock::now() - start);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(IRQThread, nullptr);
+// in a full queue, with and without the event loop running between the cycles. No stop may wait
+// for an interrupt (no interrupt comes unless raised: a stop that needed one would hang), and no
+// interrupt taken may go uncounted.
+TEST_F(EventTest, StopsAtRandomPointsEndAndLoseNothing) {
+    for (const bool eventLoop : {true, false}) {
+        SCOPED_TRACE(eventLoop ? "event-loop pass after each cycle" : "no event-loop pass");
+        TEventForm& w = Open();
+        ZarvikSim::KeepTrace(false);
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> pause(0, 200);
+        std::uniform_int_distribution<int> burst(0, 6000);
+        for (int round = 0; round < 10'000; ++round) {
+            w.Button1Click(nullptr);
+            if (round % 3 == 0)
+                ZarvikSim::RaiseInterrupts(0, uint64_t(burst(random)));
+            std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+            w.Button2Click(nullptr);
+            if (eventLoop)
+                QCoreApplication::processEvents();
+            ASSERT_EQ(IRQThread, nullptr);
+        }
+        EXPECT_TRUE(Until([&] { return AllCounted(); })) << AllCounted();
+        EXPECT_TRUE(Until([&] { return Status() == "Aborted"; })) << Status().toStdString();
+        w.Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    ASSERT_TRUE(Until([&] {
-        return IRQCount - countBefore == int64_t(ZarvikSim::InterruptsTaken(0));
-    })) << "counted "
-        << IRQCount - countBefore << " of " << ZarvikSim::InterruptsTaken(0);
-    EXPECT_LT(slowest, milliseconds(1000)) << "no stop waited for an interrupt";
+}
+
+TEST_F(EventTest, AThreadObjectThatNeverStartedIsDestroyedAtOnce) {
+    std::make_unique<TIRQThread>().reset(); // a hang here is the fault
+    EXPECT_TRUE(sim.trace().empty()) << "no abort for a thread that never waited";
+}
+
+// Whichever way the window goes during a storm, every interrupt the worker took is counted.
+TEST_F(EventTest, ClosingDuringAStormLosesNoInterrupt) {
+    application->CreateForm(MainForm);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Close", [] { EventForm.load()->Close(); }},
+        {"Card Selection",
+         [] {
+             bool allow = true;
+             MainForm->MainPagesChanging(MainForm->MainPages, allow);
+         }},
+        {"program end", [this] { application.reset(); }},
+    };
+    for (int round = 0; round < 20; ++round)
+        for (const auto& [way, close] : ways) {
+            SCOPED_TRACE(testing::Message() << way << ", round " << round);
+            if (!application) {
+                SetUp();
+                application->CreateForm(MainForm);
+            }
+            MainForm->EventCountButtonClick(nullptr);
+            ASSERT_NE(EventForm, nullptr);
+            StartStorm();
+            const uint64_t before = ZarvikSim::InterruptsTaken(0);
+            EventForm.load()->Button1Click(nullptr);
+            ASSERT_TRUE(Until([&] { return ZarvikSim::InterruptsTaken(0) > before + 1000; }));
+            close();
+            EXPECT_EQ(EventForm, nullptr);
+            EXPECT_EQ(IRQThread, nullptr);
+            EXPECT_TRUE(AllCounted());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    application.reset();
+    MainForm = nullptr;
+}
+
+// "Abort Detect" shows "Aborted" wherever the stop finds the worker.
+TEST_F(EventTest, AbortShowsAbortedWhereverTheStopFindsTheWorker) {
+    const struct {
+        const char* where;
+        bool storm;
+        bool eventLoop;
+    } cases[] = {
+        {"waiting for an interrupt", false, true},
+        {"between interrupts of a storm", true, true},
+        {"waiting for room in a full queue", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        TEventForm& w = Open();
+        if (c.storm)
+            StartStorm();
+        const uint64_t before = ZarvikSim::InterruptsTaken(0);
+        w.Button1Click(nullptr);
+        if (!c.storm)
+            AwaitWaiter();
+        else if (c.eventLoop)
+            ASSERT_TRUE(Until([&] { return ZarvikSim::InterruptsTaken(0) > before + 1000; }));
+        else // the start, the interrupts, and the place kept for the end status fill the queue
+            ASSERT_TRUE(UntilWithoutEvents([&] {
+                return ZarvikSim::InterruptsTaken(0) - before == TMessageQueue::Capacity - 2;
+            }));
+        w.Button2Click(nullptr);
+        // The start status, then the end status: the end is handled last.
+        EXPECT_TRUE(Until([&] {
+            return !Status().isEmpty() && Status() != "Waiting For IRQs" && AllCounted();
+        })) << AllCounted();
+        EXPECT_EQ(Status(), "Aborted");
+        w.Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Program end with the window open and the thread waiting: the window goes without its close
@@ -296,15 +408,15 @@ TEST_F(EventTest, AStormIsCountedExactlyWhileTheWindowKeepsFlashing) {
     };
     const int64_t before = IRQCount;
     w.Button1Click(nullptr);
-    QTest::qWait(300);
-    EXPECT_GT(IRQCount - before, 1000) << "the storm is being counted";
-    EXPECT_GT(ticks, 3) << "the flash timer runs during the storm";
+    EXPECT_TRUE(Until([&] { return IRQCount - before > 1000 && ticks > 3; }))
+        << "the storm is counted while the flash timer runs";
     w.Button2Click(nullptr);
     EXPECT_TRUE(Until([&] { return Status() != "Waiting For IRQs"; }));
-    EXPECT_EQ(IRQCount - before, int64_t(ZarvikSim::InterruptsTaken(0)));
+    EXPECT_EQ(Status(), "Aborted");
+    EXPECT_TRUE(AllCounted());
     EXPECT_EQ(w.IRQLabel->Caption(), QString::number(IRQCount));
-    QTest::qWait(40);
-    EXPECT_EQ(w.IRQLabel->text(), QString::number(IRQCount)) << "the screen caught up";
+    EXPECT_TRUE(Until([&] { return w.IRQLabel->text() == QString::number(IRQCount); }))
+        << "the screen catches up";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "MainUnit.h"
 #include "PulseInUnit.h"
 #include "PulseOutUnit.h"
+#include "QtPrinters.h"
 #include "RegisterMap.h"
 #include "SampleGlobals.h"
 #include "SimCard.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -131,6 +133,12 @@ protected:
         PulseOutForm->InactiveSideTrack->SetPosition(65'535);
         TMessage status{WM_IRQTHREADSTATUS, 1, 0, 0};
         EventForm.load()->WMIRQThreadStatus(status);
+        // The longest count there can be.
+        const int64_t count = IRQCount;
+        IRQCount = std::numeric_limits<int64_t>::max() - 1;
+        TMessage interrupt{WM_IRQOCCURRED, 0, 0, 0};
+        EventForm.load()->WMIRQOccurred(interrupt);
+        IRQCount = count;
         return {MainForm, SwitchBoxForm, PulseInForm, PulseOutForm, EventForm.load()};
     }
     // Each control's place in its window, in a fixed order.

@@ -25,7 +25,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <random>
 #include <stdexcept>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -280,10 +285,23 @@ TEST(Layout, TopAlignedStripsStackInTheOrderOfTheirTops) {
     EXPECT_EQ(first->Width(), 400);
 }
 
+// Handles posted events until `done` holds; the deadline only guards against a hang.
+bool Until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
 TEST(Messages, PostedFromAnotherThreadArriveInOrderOnTheUserInterfaceThread) {
     TForm form;
     std::vector<intptr_t> received;
     bool allOnUiThread = true;
+    EXPECT_FALSE(PostMessage(&form, WM_USER + 0x99, 0, 0)) << "a window without handlers";
     form.SetMessageHandler(WM_USER + 0x99, [&](TMessage& message) {
         received.push_back(message.LParam);
         allOnUiThread &= QThread::currentThread() == form.thread();
@@ -295,8 +313,7 @@ TEST(Messages, PostedFromAnotherThreadArriveInOrderOnTheUserInterfaceThread) {
     });
     sender.join();
     EXPECT_TRUE(received.empty()); // queued, not sent
-    // A pass of the event loop hands over what waits for a few milliseconds at a time.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= size_t(Count); }, 5000));
+    EXPECT_TRUE(Until([&] { return received.size() >= size_t(Count); }));
 
     ASSERT_EQ(received.size(), size_t(Count));
     for (int i = 0; i < Count; ++i)
@@ -305,29 +322,72 @@ TEST(Messages, PostedFromAnotherThreadArriveInOrderOnTheUserInterfaceThread) {
     EXPECT_FALSE(PostMessage(nullptr, WM_USER, 0, 0));
 }
 
-TEST(Messages, APosterWaitsForRoomUntilTheWindowCatchesUpOrAStop) {
+// Bursts with pauses of every length between them: each burst must wake the window, however the
+// poster's last message and the window's end of a pass meet.
+TEST(Messages, EveryBurstWakesTheWindow) {
+    TForm form;
+    std::atomic<int> received{0};
+    form.SetMessageHandler(WM_USER, [&](TMessage&) { ++received; });
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> burst(1, 20);
+    std::uniform_int_distribution<int> pause(0, 300);
+    int posted = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int count = burst(random);
+        const auto gap = std::chrono::microseconds(pause(random));
+        std::thread poster([&] {
+            std::this_thread::sleep_for(gap);
+            for (int i = 0; i < count; ++i)
+                PostMessage(&form, WM_USER, 0, 0);
+        });
+        posted += count;
+        ASSERT_TRUE(Until([&] { return received == posted; }))
+            << "round " << round << ": " << received << " of " << posted;
+        poster.join();
+    }
+}
+
+TEST(Messages, AFullQueueRefusesAndAPosterWaitsForRoomUntilTheWindowCatchesUpOrAStop) {
     TForm form;
     int received = 0;
     form.SetMessageHandler(WM_USER, [&](TMessage&) { ++received; });
-    for (uint64_t i = 0; i < TMessageQueue::Limit; ++i)
-        PostMessage(&form, WM_USER, 0, 0);
-    std::atomic<bool> stop{false};
-    std::atomic<int> room{-1};
-    std::thread poster([&] { room = WaitForMessageRoom(&form, stop); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(room, -1) << "the queue is full";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return room != -1; }, 5000));
-    poster.join();
-    EXPECT_EQ(room, 1);
-    EXPECT_EQ(received, int(TMessageQueue::Limit));
+    std::stop_source stop;
+    for (uint32_t i = 0; i < TMessageQueue::Capacity; ++i)
+        ASSERT_TRUE(PostMessage(&form, WM_USER, 0, 0));
+    EXPECT_FALSE(PostMessage(&form, WM_USER, 0, 0)) << "full";
 
-    for (uint64_t i = 0; i < TMessageQueue::Limit; ++i)
-        PostMessage(&form, WM_USER, 0, 0);
-    std::thread stopped([&] { room = WaitForMessageRoom(&form, stop); });
-    stop = true;
+    // Nothing is handled while this thread waits for the poster: only the stop can end its wait.
+    std::atomic<int> room{-1};
+    std::thread stopped([&] { room = WaitForMessageRoom(&form, 1, stop.get_token()); });
+    stop.request_stop();
     stopped.join();
     EXPECT_EQ(room, 0) << "a stop ends the wait for room";
-    EXPECT_FALSE(WaitForMessageRoom(nullptr, stop));
+    EXPECT_EQ(received, 0);
+
+    std::thread poster(
+        [&] { room = WaitForMessageRoom(&form, 2, std::stop_source().get_token()); });
+    EXPECT_TRUE(Until([&] { return room != -1 && room != 0; }));
+    poster.join();
+    EXPECT_EQ(room, 1) << "the window made room";
+    EXPECT_TRUE(Until([&] { return received == int(TMessageQueue::Capacity); }));
+    EXPECT_FALSE(WaitForMessageRoom(nullptr, 1, stop.get_token()));
+}
+
+TEST(Messages, WaitingMessagesCanBeHandledAtOnce) {
+    TForm form;
+    std::vector<intptr_t> received;
+    form.SetMessageHandler(WM_USER, [&](TMessage& message) { received.push_back(message.LParam); });
+    std::thread poster([&] {
+        for (int i = 0; i < 3000; ++i)
+            PostMessage(&form, WM_USER, 0, i);
+    });
+    poster.join();
+    form.HandleWaitingMessages();
+    ASSERT_EQ(received.size(), 3000u) << "no event-loop pass needed";
+    for (size_t i = 0; i < received.size(); ++i)
+        EXPECT_EQ(received[i], intptr_t(i));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received.size(), 3000u) << "nothing twice";
 }
 
 class SlowThread : public TThread {
@@ -340,10 +400,13 @@ public:
     }
 
 protected:
+    // Waits for the stop without polling, then takes its time to wind down.
     void Execute() override {
-        while (!Terminated())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // winding down takes time
+        std::mutex mutex;
+        std::condition_variable_any stopped;
+        std::unique_lock lock(mutex);
+        stopped.wait(lock, StopToken(), [] { return false; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ended_ = true;
     }
 
@@ -353,32 +416,42 @@ private:
 
 TEST(Thread, DestructorRequestsTheStopAndWaitsForTheEnd) {
     std::atomic<bool> ended{false};
-    auto* thread = TThread::CreateRunning<SlowThread>(ended);
+    auto thread = TThread::CreateRunning<SlowThread>(ended);
     EXPECT_FALSE(thread->Finished());
     EXPECT_FALSE(thread->Terminated());
-    delete thread;
-    EXPECT_TRUE(ended);
+    thread.reset();
+    EXPECT_TRUE(ended) << "the stop woke the wait, and the destructor waited for the end";
 }
 
 class QuickThread : public TThread {
+public:
+    QuickThread() = default;
+    ~QuickThread() override { WaitFor(); }
+
 protected:
     void Execute() override {}
 };
 
 TEST(Thread, FinishedStaysUntilDestroyed) {
-    auto* thread = TThread::CreateRunning<QuickThread>();
+    auto thread = TThread::CreateRunning<QuickThread>();
     thread->WaitFor();
     EXPECT_TRUE(thread->Finished());
     EXPECT_NE(thread->Handle(), 0);
-    delete thread;
+}
+
+TEST(Thread, AThreadObjectThatNeverStartedIsDestroyedAtOnce) {
+    auto never = std::make_unique<QuickThread>();
+    EXPECT_TRUE(never->WaitFor(std::chrono::milliseconds(0))) << "nothing to wait for";
+    EXPECT_FALSE(never->Finished());
+    never.reset(); // a hang here is the fault
 }
 
 TEST(WinApi, LowestThreadPriorityMakesTheThreadNicer) {
     int nice = 0;
     bool lowered = false;
     std::thread worker([&] {
-        lowered = SetThreadPriority(gettid(), THREAD_PRIORITY_LOWEST);
-        nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+        lowered = SetThreadPriority(CurrentThreadHandle(), THREAD_PRIORITY_LOWEST);
+        nice = getpriority(PRIO_PROCESS, id_t(CurrentThreadHandle()));
     });
     worker.join();
     EXPECT_TRUE(lowered);

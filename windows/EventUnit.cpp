@@ -10,10 +10,12 @@
 
 #include <QFontInfo>
 
-#include <utility>
+#include <system_error>
 
-std::atomic<TEventForm*> EventForm{nullptr};
-TIRQThread* IRQThread = nullptr;
+// On a cache line of its own: the worker reads it at every report, while the user-interface thread
+// writes the count beside it at every message.
+alignas(64) std::atomic<TEventForm*> EventForm{nullptr};
+std::unique_ptr<TIRQThread> IRQThread;
 int64_t IRQCount = 0;
 
 namespace {
@@ -65,7 +67,7 @@ TEventForm::TEventForm(QWidget* owner)
 }
 
 TEventForm::~TEventForm() {
-    StopIRQThread();
+    EndDetection();
     TEventForm* self = this;
     EventForm.compare_exchange_strong(self, nullptr); // no reference outlives the window
 }
@@ -137,26 +139,38 @@ void TEventForm::LayOut() {
 
 void TEventForm::FormCreate(TComponent*) {
     ApplySystemFont(Font());
-    // The count is read from across the room: a large face in its large label.
+    // The count is read from across the room: a large face in its large label, smaller only
+    // where a long count would not fit.
     constexpr double CountScale = 2.5;
     QFont countFont = font();
     countFont.setPixelSize(int(QFontInfo(font()).pixelSize() * CountScale));
-    IRQLabel->setFont(countFont);
+    IRQLabel->SetLargestFont(countFont);
 }
 
 void TEventForm::FormClose(TComponent*, TCloseAction& action) {
-    StopIRQThread();
+    EndDetection();
     EventForm = nullptr;
     action = TCloseAction::Free;
 }
 
 void TEventForm::StopIRQThread() {
-    delete std::exchange(IRQThread, nullptr); // returns once the thread has ended
+    IRQThread.reset(); // clears the reference, then returns once the thread has ended
+}
+
+void TEventForm::EndDetection() {
+    StopIRQThread();
+    HandleWaitingMessages();
 }
 
 void TEventForm::Button1Click(TComponent*) {
-    if (!IRQThread)
+    if (IRQThread)
+        return;
+    try {
         IRQThread = TThread::CreateRunning<TIRQThread>();
+    } catch (const std::system_error& error) {
+        // The system would not start a thread: nothing waits, and the status says why.
+        IRQThreadStatusLabel->SetCaption(IRQThreadStatusText(0, error.code().value()));
+    }
 }
 
 void TEventForm::Button2Click(TComponent*) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class TButton;
 class TGroupBox;
@@ -72,12 +73,14 @@ public:
 private:
     void LayOut();
     void StopIRQThread();
+    // After the thread has ended: every interrupt it reported is counted before the window goes.
+    void EndDetection();
     void WriteBitEvents(uint8_t eventCfg, uint8_t count);
 };
 
 // The interrupt wait thread reads the window's reference at each report.
 extern std::atomic<TEventForm*> EventForm;
-extern TIRQThread* IRQThread;
+extern std::unique_ptr<TIRQThread> IRQThread;
 // Interrupts reported since program start, across threads and windows.
 extern int64_t IRQCount;
 
