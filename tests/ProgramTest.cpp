@@ -14,7 +14,7 @@ bool RunsForAMoment(const QString& program, const QStringList& arguments, QStrin
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (!process.waitForStarted(5000))
+    if (!process.waitForStarted(60000))
         return false;
     const bool ended = process.waitForFinished(1500);
     if (!ended) {

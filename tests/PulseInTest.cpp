@@ -150,13 +150,13 @@ TEST_F(PulseInTest, ALoopedBackTrainIsShownByTheRealTimer) {
     sim.continuousTrain(8, 125, 125);
     TPulseInForm& window = Open(0x99);
     TLabel* pulse = window.InBitRows[0].PulseReadout;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pulse->Caption() == "1µs / 1µs"; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pulse->Caption() == "1µs / 1µs"; }, 60000));
     EXPECT_EQ(window.InBitRows[0].FreqReadout->Caption(), "500kHz");
     EXPECT_EQ(window.InBitRows[1].PulseReadout->Caption(), "0ns / 0ns");
     EXPECT_EQ(window.InBitRows[1].FreqReadout->Caption(), Dashes);
     QTest::mouseClick(window.InBitModeRadios->Button(1), Qt::LeftButton, {},
                       QPoint(6, window.InBitModeRadios->Button(1)->height() / 2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pulse->Caption() == "50%"; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pulse->Caption() == "50%"; }, 60000));
     EXPECT_EQ(window.InBitRows[1].PulseReadout->Caption(), Dashes);
 }
 

@@ -223,6 +223,41 @@ TEST_F(PulseOutTest, FrequencyAndDutyCoupling) {
     EXPECT_FALSE(window.Adjusting);
 }
 
+// After every single step of the frequency track, in either direction, the duty text shows the
+// duty position's share of the new period, and the user's ratio stays.
+TEST_F(PulseOutTest, TheDutyTextFollowsEverySingleFrequencyStep) {
+    const struct {
+        const char* start;
+        int32_t period;       // 0: as the window opens
+        int32_t dutyPosition; // 0: as the window leaves it
+    } starts[] = {{"the start state", 0, 0}, {"T = 250 with duty 25", 250, 25}, {"T = 3", 3, 0}};
+    for (const auto& start : starts) {
+        for (const int direction : {+1, -1}) { // +1: a shorter period
+            SCOPED_TRACE(testing::Message() << start.start << ", direction " << direction);
+            TPulseOutForm& window = Open();
+            if (start.period)
+                SetPeriod(start.period);
+            if (start.dutyPosition)
+                window.DutyTrack->SetPosition(start.dutyPosition);
+            const double ratio = window.DutyRatio;
+            for (int step = 0; step < 60; ++step) {
+                const int32_t next = window.FreqTrack->Position() + direction;
+                if (PeriodTicks(next) < 2)
+                    break;
+                window.FreqTrack->SetPosition(next);
+                const int32_t period = PeriodTicks(next);
+                ASSERT_EQ(window.DutyLabel->Caption(),
+                          DutyCaption(window.DutyTrack->Position() / double(period)))
+                    << "period " << period;
+                ASSERT_EQ(window.DutyRatio, ratio);
+            }
+            EXPECT_FALSE(window.Adjusting);
+            window.Close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
 TEST(PulseOutArithmetic, StepsPositionsAndTexts) {
     for (const auto& [period, step] :
          {std::pair{2, 0}, {5, 0}, {15, 2}, {25, 2}, {35, 4}, {250, 25}, {65'536, 6'554}})
@@ -267,7 +302,7 @@ TEST_F(PulseOutTest, RealClicksAndKeys) {
     EXPECT_EQ(sim.trace().back(), LongWrite(0x50, 0x100));
 
     QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.FreqTrack->hasFocus(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.FreqTrack->hasFocus(); }, 60000));
     QTest::keyClick(window.FreqTrack, Qt::Key_End);
     EXPECT_EQ(window.FreqTrack->Position(), 65'534);
     EXPECT_EQ(window.DutyTrack->Position(), 1);
@@ -284,7 +319,8 @@ TEST_F(PulseOutTest, APulseTrainReachesThePulseInputWindow) {
     application->CreateForm(PulseInForm);
     PulseInForm->show();
     const TInBitRow& bit0 = PulseInForm->InBitRows[0];
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bit0.PulseReadout->Caption() == "1µs / 1µs"; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return bit0.PulseReadout->Caption() == "1µs / 1µs"; }, 60000));
     EXPECT_EQ(bit0.FreqReadout->Caption(), "500kHz");
     PulseInForm = nullptr;
 }

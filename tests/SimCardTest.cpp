@@ -412,7 +412,8 @@ TEST(SimCardInterrupts, EveryShortBurstWakesTheWaiterOnTheSteadyClock) {
     int stalls = 0;
     for (int burst = 1; burst <= 2000 && stalls == 0; ++burst) {
         SendPulses(8, 1, 0, uint16_t(length(random)), 1); // low-going: rises at its end
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        // A waiter that slept through its edge would sleep for ever: no other edge follows.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (taken < burst && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         if (taken < burst)

@@ -159,6 +159,9 @@ void TPulseOutForm::FreqTrackChange(TComponent*) {
     const int32_t step = DutyStep(period);
     DutyTrack->SetFrequency(step);
     DutyTrack->SetPageSize(step);
+    // The same position is another share of the new period: the text follows even when the
+    // position stayed, and the user's ratio stays as chosen.
+    DutyTrackChange(DutyTrack);
 }
 
 void TPulseOutForm::DutyTrackChange(TComponent*) {

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs the thread and window suites again and again while every core is kept busy by other
+# processes, in the plain, ThreadSanitizer and AddressSanitizer builds, and reports the runs and
+# failures of each. Exits non-zero on any failure.
+#   scripts/test-under-load.sh [ROUNDS]      (default 10)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds="${1:-10}"
+scripts/build.sh >/dev/null
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+
+suites=(device_test platform_test event_test pulse_in_test pulse_out_test switch_box_test
+        main_window_test program_test)
+[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DZARVIK_SANITIZE=thread -DZARVIK_BUILD_BENCH=OFF >/dev/null
+cmake --build build-tsan --target device_test platform_test event_test >/dev/null
+[ -f build-asan/build.ninja ] || cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DZARVIK_SANITIZE=address,undefined -DZARVIK_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan >/dev/null
+
+# ThreadSanitizer cannot map its shadow memory under some kernels' address randomisation.
+fixed_layout=()
+setarch "$(uname -m)" -R true 2>/dev/null && fixed_layout=(setarch "$(uname -m)" -R)
+export TSAN_OPTIONS="halt_on_error=1"
+export ASAN_OPTIONS="detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+
+# Two busy processes a core, at the same priority as the tests.
+load=()
+for ((i = 0; i < 2 * $(nproc); ++i)); do
+    (while :; do :; done) &
+    load+=($!)
+done
+trap 'kill "${load[@]}" 2>/dev/null || true' EXIT
+
+logs="$(mktemp -d)"
+declare -A runs failures
+failed=0
+run() { # build suite command...
+    local key="$1 $2"
+    shift 2
+    runs[$key]=$((${runs[$key]:-0} + 1))
+    if ! "$@" >"$logs/last.log" 2>&1; then
+        failures[$key]=$((${failures[$key]:-0} + 1))
+        failed=1
+        cp "$logs/last.log" "$logs/${key// /-}-${runs[$key]}.log"
+        echo "FAILED: $key (run ${runs[$key]}), log in $logs/${key// /-}-${runs[$key]}.log"
+    fi
+}
+
+for ((round = 1; round <= rounds; ++round)); do
+    echo "round $round of $rounds"
+    for suite in "${suites[@]}"; do
+        run plain "$suite" "build/bin/$suite"
+        run asan "$suite" "build-asan/bin/$suite"
+    done
+    run tsan device_test "${fixed_layout[@]}" build-tsan/bin/device_test \
+        --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*:SimCardTrace.*'
+    run tsan platform_test "${fixed_layout[@]}" build-tsan/bin/platform_test \
+        --gtest_filter='Messages.*:Thread.*:SpscRing.*'
+    run tsan event_test "${fixed_layout[@]}" build-tsan/bin/event_test
+done
+
+printf '\n%-8s %-18s %5s %9s\n' build suite runs failures
+for key in $(printf '%s\n' "${!runs[@]}" | sort); do
+    printf '%-8s %-18s %5d %9d\n' ${key} "${runs[$key]}" "${failures[$key]:-0}"
+done
+exit "$failed"
