@@ -27,8 +27,8 @@ TButton* MakeFunctionButton(QWidget* sheet, const char* name, int top, const cha
     return button;
 }
 
-TPanel* MakeRow(QWidget* parent, const char* name, int top) {
-    auto* row = Make<TPanel>(parent, name, {0, top, parent->width(), 32});
+TPanel* MakeRow(TControl* parent, const char* name, int top) {
+    auto* row = Make<TPanel>(parent->Widget(), name, {0, top, parent->Width(), 32});
     row->SetAnchors(akLeft | akTop | akRight);
     return row;
 }
@@ -38,15 +38,13 @@ TPanel* MakeRow(QWidget* parent, const char* name, int top) {
 TMainForm::TMainForm(QWidget* owner)
     : TForm(owner) {
     LayOut();
-    OnCreate = [this](TComponent* sender) { FormCreate(sender); };
-    CardRadios->OnClick = [this](TComponent* sender) { CardRadiosClick(sender); };
-    MainPages->OnChanging = [this](TComponent* sender, bool& allow) {
-        MainPagesChanging(sender, allow);
-    };
-    SwitchBoxButton->OnClick = [this](TComponent* sender) { SwitchBoxButtonClick(sender); };
-    PulseInButton->OnClick = [this](TComponent* sender) { PulseInButtonClick(sender); };
-    PulseOutButton->OnClick = [this](TComponent* sender) { PulseOutButtonClick(sender); };
-    EventCountButton->OnClick = [this](TComponent* sender) { EventCountButtonClick(sender); };
+    OnCreate = Handler(this, &TMainForm::FormCreate);
+    CardRadios->OnClick = Handler(this, &TMainForm::CardRadiosClick);
+    MainPages->OnChanging = Handler(this, &TMainForm::MainPagesChanging);
+    SwitchBoxButton->OnClick = Handler(this, &TMainForm::SwitchBoxButtonClick);
+    PulseInButton->OnClick = Handler(this, &TMainForm::PulseInButtonClick);
+    PulseOutButton->OnClick = Handler(this, &TMainForm::PulseOutButtonClick);
+    EventCountButton->OnClick = Handler(this, &TMainForm::EventCountButtonClick);
 }
 
 void TMainForm::LayOut() {

@@ -16,3 +16,10 @@ private:
 };
 
 using TNotifyEvent = std::function<void(TComponent* sender)>;
+
+// An event handler that calls `method` of `object`, for any event property:
+//   Button1->OnClick = Handler(this, &TEventForm::Button1Click);
+template <class Object, class... Args>
+auto Handler(Object* object, void (Object::*method)(Args...)) {
+    return [object, method](Args... args) { (object->*method)(args...); };
+}

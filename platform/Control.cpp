@@ -50,6 +50,10 @@ void TControl::SetEnabled(bool enabled) {
     widget_->setEnabled(enabled);
 }
 
+void TControl::SetFocus() {
+    widget_->setFocus();
+}
+
 QWidget* TControl::Parent() const {
     return widget_->isWindow() ? nullptr : widget_->parentWidget();
 }

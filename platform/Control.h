@@ -47,6 +47,8 @@ public:
     virtual void SetVisible(bool visible);
     bool Enabled() const;
     void SetEnabled(bool enabled);
+    // Gives the control the keyboard focus; a window becomes the active window.
+    virtual void SetFocus();
 
     QWidget* Parent() const;
     // The parent is set last when a control is copied; the control keeps its bounds.

@@ -44,7 +44,7 @@ public:
     void Show();
     void Hide() { SetVisible(false); }
     void Close() { close(); }
-    void SetFocus();
+    void SetFocus() override;
     // Runs OnCreate; the application object calls it right after construction.
     void DoCreate();
     // The design metrics of the layout.

@@ -1,6 +1,9 @@
 #include "StdCtrls.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 
 TLabel::TLabel(QWidget* parent)
@@ -48,8 +51,10 @@ void TLabel::ShowCaption() {
         adjustSize();
 }
 
-void TLabel::SetLargestFont(const QFont& largest) {
-    largestFont_ = largest;
+void TLabel::SetLargeFont(double scale) {
+    QFont large = font();
+    large.setPixelSize(int(QFontInfo(large).pixelSize() * scale));
+    largestFont_ = large;
     FitFont(text());
 }
 
@@ -154,10 +159,20 @@ TCheckBox::TCheckBox(QWidget* parent)
     });
 }
 
+void TCheckBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect text = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+    if (text.width() < fontMetrics().horizontalAdvance(option.text))
+        option.text.clear();
+    painter.drawControl(QStyle::CE_CheckBox, option);
+}
+
 QRect TGroupBox::ClientRect() const {
-    // Below the caption, inside the frame.
-    constexpr int Frame = 2;
-    return rect().adjusted(Frame, fontMetrics().height(), -Frame, -Frame);
+    // Below the caption, inside the frame, with a margin that keeps aligned texts off the frame.
+    constexpr int Inset = FrameWidth + FrameMargin;
+    return rect().adjusted(Inset, fontMetrics().height(), -Inset, -Inset);
 }
 
 TComboBox::TComboBox(QWidget* parent)

@@ -44,9 +44,9 @@ public:
     // always current, the text on screen follows it at most every Refresh.
     void SetCoalescedDisplay(bool coalesced) { coalesced_ = coalesced; }
     static constexpr std::chrono::milliseconds Refresh{16};
-    // For a fixed-size label whose text must always show whole: it is shown in `largest`, or in a
-    // smaller size of that face where it would not fit the label's width.
-    void SetLargestFont(const QFont& largest);
+    // For a fixed-size label whose text must always show whole: it is shown in its font at
+    // `scale` times its size, or smaller where it would not fit the label's width.
+    void SetLargeFont(double scale);
     // The control that the caption's "&" accelerator focuses.
     void SetFocusControl(QWidget* control);
 
@@ -92,6 +92,10 @@ public:
     bool Checked() const { return isChecked(); }
     void SetChecked(bool checked) { setChecked(checked); }
     TNotifyEvent OnClick;
+
+protected:
+    // Too narrow for its caption, a check box shows its box alone rather than a sliver of text.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class TGroupBox : public TControlOf<TGroupBox, QGroupBox> {
@@ -101,6 +105,9 @@ public:
     QString Caption() const override { return title(); }
     void SetCaption(const QString& caption) override { setTitle(caption); }
     QRect ClientRect() const override;
+    static constexpr int FrameWidth = 2;
+    // The room that controls keep between themselves and the frame.
+    static constexpr int FrameMargin = 2;
 };
 
 // A drop-down list without free text.

@@ -104,6 +104,48 @@ QString Misfit(QWidget* widget) {
     return {};
 }
 
+// The part of `widget` that shows something, in its parent's coordinates: the text of a label, the
+// box and text of a radio button or check box, the whole of anything else.
+QRect UsedRect(QWidget* widget) {
+    const QFontMetrics metrics(widget->font());
+    const QStyle* style = widget->style();
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        return metrics.boundingRect(label->contentsRect(), flags, Visible(label->text()))
+            .translated(label->pos());
+    }
+    if (auto* radio = qobject_cast<QRadioButton*>(widget))
+        return QRect(radio->pos(),
+                     QSize(style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                               style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) +
+                               metrics.horizontalAdvance(Visible(radio->text())),
+                           radio->height()));
+    return widget->geometry();
+}
+
+// Where what `widget` shows in a group box reaches into the group's frame or the margin inside
+// it, a description; empty where it keeps clear.
+QString OnTheFrame(QWidget* widget) {
+    auto* group = qobject_cast<QGroupBox*>(widget->parentWidget());
+    if (!group)
+        return {};
+    constexpr int Inset = TGroupBox::FrameWidth + TGroupBox::FrameMargin;
+    const QRect inside = group->rect().adjusted(Inset, 0, -Inset, -Inset);
+    const QRect used = UsedRect(widget);
+    return inside.contains(used) ? QString()
+                                 : QString("%1 \"%2\" shows at %3,%4 %5x%6: not inside %7x%8 "
+                                           "less %9 px of frame and margin")
+                                       .arg(widget->metaObject()->className())
+                                       .arg(widget->objectName())
+                                       .arg(used.x())
+                                       .arg(used.y())
+                                       .arg(used.width())
+                                       .arg(used.height())
+                                       .arg(group->width())
+                                       .arg(group->height())
+                                       .arg(Inset);
+}
+
 class FontFitTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -167,6 +209,7 @@ TEST_F(FontFitTest, EveryCaptionFitsAndTheLayoutKeepsItsProportions) {
                     !widget->isVisibleTo(window))
                     continue; // AOPCheck shows only its box: Label1 beside it carries the words
                 EXPECT_EQ(Misfit(widget), QString()) << widget->metaObject()->className();
+                EXPECT_EQ(OnTheFrame(widget), QString());
             }
             const auto [laidOut, designPlaces] =
                 design.try_emplace(window->Caption(), window->size(), Places(window)).first->second;

@@ -546,4 +546,16 @@ TEST(Label, ShowsLineBreaksAndKeepsItsCaption) {
     EXPECT_EQ(label.text(), "&Duty && more");
 }
 
+TEST(CheckBox, TooNarrowForItsCaptionItShowsItsBoxAlone) {
+    const auto picture = [](const QString& caption, int width) {
+        TCheckBox box;
+        box.SetCaption(caption);
+        box.setGeometry(0, 0, width, 20);
+        return box.grab().toImage();
+    };
+    const int narrow = 23; // the box and a few pixels: no room for a word
+    EXPECT_EQ(picture("Auto Output Pulse", narrow), picture(QString(), narrow));
+    EXPECT_NE(picture("Auto Output Pulse", 160), picture(QString(), 160));
+}
+
 } // namespace

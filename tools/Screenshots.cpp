@@ -2,7 +2,7 @@
 //   zarvik-screenshots DIR [FACE PIXELS]
 // FACE and PIXELS stand in for the desktop's font (default: the one this machine gives).
 
-#include "ApplicationIcon.h"
+#include "ApplicationIdentity.h"
 #include "EventUnit.h"
 #include "IRQThread.h"
 #include "MainUnit.h"
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     }
     int qtArgc = 1;
     QApplication qtApplication(qtArgc, argv);
-    QApplication::setWindowIcon(ApplicationIcon());
+    SetApplicationIdentity();
     if (argc == 4) {
         QFont face(QString::fromLocal8Bit(argv[2]));
         face.setPixelSize(std::atoi(argv[3]));

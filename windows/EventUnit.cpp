@@ -8,8 +8,6 @@
 #include "WinApi.h"
 #include "Zarvik.h"
 
-#include <QFontInfo>
-
 #include <system_error>
 
 // On a cache line of its own: the worker reads it at every report, while the user-interface thread
@@ -59,11 +57,10 @@ QString IRQThreadStatusText(uintptr_t wParam, intptr_t lParam) {
 TEventForm::TEventForm(QWidget* owner)
     : TForm(owner) {
     LayOut();
-    OnCreate = [this](TComponent* sender) { FormCreate(sender); };
-    OnClose = [this](TComponent* sender, TCloseAction& action) { FormClose(sender, action); };
-    SetMessageHandler(WM_IRQOCCURRED, [this](TMessage& message) { WMIRQOccurred(message); });
-    SetMessageHandler(WM_IRQTHREADSTATUS,
-                      [this](TMessage& message) { WMIRQThreadStatus(message); });
+    OnCreate = Handler(this, &TEventForm::FormCreate);
+    OnClose = Handler(this, &TEventForm::FormClose);
+    SetMessageHandler(WM_IRQOCCURRED, Handler(this, &TEventForm::WMIRQOccurred));
+    SetMessageHandler(WM_IRQTHREADSTATUS, Handler(this, &TEventForm::WMIRQThreadStatus));
 }
 
 TEventForm::~TEventForm() {
@@ -110,31 +107,24 @@ void TEventForm::LayOut() {
         if (auto* control = dynamic_cast<TControl*>(child))
             control->SetAnchors(akLeft | akTop | akRight);
 
-    const std::pair<TButton*, void (TEventForm::*)(TComponent*)> handlers[] = {
-        {Button1, &TEventForm::Button1Click},
-        {Button2, &TEventForm::Button2Click},
-        {EnableButton28, &TEventForm::EnableButton28Click},
-        {BurstButton28, &TEventForm::BurstButton28Click},
-        {DisableButton28, &TEventForm::DisableButton28Click},
-        {EnableButton30, &TEventForm::EnableButton30Click},
-        {DisableButton30, &TEventForm::DisableButton30Click},
-        {ReadButton30, &TEventForm::ReadButton30Click},
-        {EnableButton40, &TEventForm::EnableButton40Click},
-        {DisableButton40, &TEventForm::DisableButton40Click},
-        {ReadButton40, &TEventForm::ReadButton40Click},
-        {EnableButton60, &TEventForm::EnableButton60Click},
-        {DisableButton60, &TEventForm::DisableButton60Click},
-        {ReadButton60, &TEventForm::ReadButton60Click},
-        {EnableButtonBit, &TEventForm::EnableButtonBitClick},
-        {DisableButtonBit, &TEventForm::DisableButtonBitClick},
-    };
-    for (const auto& [button, handler] : handlers)
-        button->OnClick = [this, handler = handler](TComponent* sender) {
-            (this->*handler)(sender);
-        };
+    Button1->OnClick = Handler(this, &TEventForm::Button1Click);
+    Button2->OnClick = Handler(this, &TEventForm::Button2Click);
+    EnableButton28->OnClick = Handler(this, &TEventForm::EnableButton28Click);
+    BurstButton28->OnClick = Handler(this, &TEventForm::BurstButton28Click);
+    DisableButton28->OnClick = Handler(this, &TEventForm::DisableButton28Click);
+    EnableButton30->OnClick = Handler(this, &TEventForm::EnableButton30Click);
+    DisableButton30->OnClick = Handler(this, &TEventForm::DisableButton30Click);
+    ReadButton30->OnClick = Handler(this, &TEventForm::ReadButton30Click);
+    EnableButton40->OnClick = Handler(this, &TEventForm::EnableButton40Click);
+    DisableButton40->OnClick = Handler(this, &TEventForm::DisableButton40Click);
+    ReadButton40->OnClick = Handler(this, &TEventForm::ReadButton40Click);
+    EnableButton60->OnClick = Handler(this, &TEventForm::EnableButton60Click);
+    DisableButton60->OnClick = Handler(this, &TEventForm::DisableButton60Click);
+    ReadButton60->OnClick = Handler(this, &TEventForm::ReadButton60Click);
+    EnableButtonBit->OnClick = Handler(this, &TEventForm::EnableButtonBitClick);
+    DisableButtonBit->OnClick = Handler(this, &TEventForm::DisableButtonBitClick);
 
-    FlashTime =
-        MakeTimer(this, "FlashTime", 15, [this](TComponent* sender) { FlashTimeTimer(sender); });
+    FlashTime = MakeTimer(this, "FlashTime", 15, Handler(this, &TEventForm::FlashTimeTimer));
 }
 
 void TEventForm::FormCreate(TComponent*) {
@@ -142,9 +132,7 @@ void TEventForm::FormCreate(TComponent*) {
     // The count is read from across the room: a large face in its large label, smaller only
     // where a long count would not fit.
     constexpr double CountScale = 2.5;
-    QFont countFont = font();
-    countFont.setPixelSize(int(QFontInfo(font()).pixelSize() * CountScale));
-    IRQLabel->SetLargestFont(countFont);
+    IRQLabel->SetLargeFont(CountScale);
 }
 
 void TEventForm::FormClose(TComponent*, TCloseAction& action) {
@@ -206,12 +194,12 @@ void TEventForm::FlashTimeTimer(TComponent*) {
 }
 
 void TEventForm::EnableButton28Click(TComponent*) {
-    EnableButton28->setFocus();
+    EnableButton28->SetFocus();
     RelOutPortB(CardNum, Reg::Reg28, 0xFF);
 }
 
 void TEventForm::BurstButton28Click(TComponent*) {
-    BurstButton28->setFocus();
+    BurstButton28->SetFocus();
     RelOutPortB(CardNum, Reg::Reg28, 0xFF);
     Sleep(1);
     RelOutPortB(CardNum, Reg::Reg28, 0x00);
@@ -220,7 +208,7 @@ void TEventForm::BurstButton28Click(TComponent*) {
 }
 
 void TEventForm::DisableButton28Click(TComponent*) {
-    DisableButton28->setFocus();
+    DisableButton28->SetFocus();
     RelOutPortB(CardNum, Reg::Reg28, 0x00);
 }
 

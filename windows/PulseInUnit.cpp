@@ -35,8 +35,8 @@ QString FrequencyText(uint32_t periodTicks) {
 TPulseInForm::TPulseInForm(QWidget* owner)
     : TForm(owner) {
     LayOut();
-    OnCreate = [this](TComponent* sender) { FormCreate(sender); };
-    OnClose = [this](TComponent* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnCreate = Handler(this, &TPulseInForm::FormCreate);
+    OnClose = Handler(this, &TPulseInForm::FormClose);
 }
 
 void TPulseInForm::LayOut() {
@@ -56,8 +56,7 @@ void TPulseInForm::LayOut() {
     InBitModeRadios->SetItems({QStringLiteral("High / Low"), QStringLiteral("PWM")});
     InBitModeRadios->SetItemIndex(0);
 
-    PollTime =
-        MakeTimer(this, "PollTime", 100, [this](TComponent* sender) { PollTimeTimer(sender); });
+    PollTime = MakeTimer(this, "PollTime", 100, Handler(this, &TPulseInForm::PollTimeTimer));
 }
 
 void TPulseInForm::FormCreate(TComponent*) {

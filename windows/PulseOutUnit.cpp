@@ -18,13 +18,13 @@ constexpr int32_t FirstOutputBit = 8;
 
 // A strip aligned to the top of its parent, `height` pixels tall.
 template <class Control>
-Control* MakeStrip(QWidget* parent, const char* name, int top, int height) {
-    auto* control = Make<Control>(parent, name, {0, top, parent->width(), height});
+Control* MakeStrip(TControl* parent, const char* name, int top, int height) {
+    auto* control = Make<Control>(parent->Widget(), name, {0, top, parent->Width(), height});
     control->SetAlign(TAlign::Top);
     return control;
 }
 
-TTrackBar* MakeTrack(QWidget* parent, const char* name, int top, int min, int max, int position,
+TTrackBar* MakeTrack(TControl* parent, const char* name, int top, int min, int max, int position,
                      int step) {
     auto* track = MakeStrip<TTrackBar>(parent, name, top, 32);
     track->SetMin(min);
@@ -36,13 +36,13 @@ TTrackBar* MakeTrack(QWidget* parent, const char* name, int top, int min, int ma
 }
 
 // A centred label strip, 16 pixels tall.
-TLabel* MakeTrackLabel(QWidget* parent, const char* name, int top, const QString& caption) {
-    auto* label = MakeLabel(parent, name, {0, top, parent->width(), 16}, caption);
+TLabel* MakeTrackLabel(TControl* parent, const char* name, int top, const QString& caption) {
+    auto* label = MakeLabel(parent->Widget(), name, {0, top, parent->Width(), 16}, caption);
     label->SetAlign(TAlign::Top);
     return label;
 }
 
-TGroupBox* MakeGroupStrip(QWidget* parent, const char* name, int top, int height,
+TGroupBox* MakeGroupStrip(TControl* parent, const char* name, int top, int height,
                           const char* caption) {
     auto* box = MakeStrip<TGroupBox>(parent, name, top, height);
     box->SetCaption(QString::fromLatin1(caption));
@@ -71,14 +71,14 @@ void SendPulse(int32_t bit, int32_t count, bool highGoing, uint16_t activeTicks,
 TPulseOutForm::TPulseOutForm(QWidget* owner)
     : TForm(owner) {
     LayOut();
-    OnCreate = [this](TComponent* sender) { FormCreate(sender); };
-    OnClose = [this](TComponent* sender, TCloseAction& action) { FormClose(sender, action); };
-    PulseCountTrack->OnChange = [this](TComponent* sender) { PulseCountTrackChange(sender); };
-    FreqTrack->OnChange = [this](TComponent* sender) { FreqTrackChange(sender); };
-    DutyTrack->OnChange = [this](TComponent* sender) { DutyTrackChange(sender); };
-    ActiveSideTrack->OnChange = [this](TComponent* sender) { ActiveSideTrackChange(sender); };
-    InactiveSideTrack->OnChange = [this](TComponent* sender) { InactiveSideTrackChange(sender); };
-    GoButton0->OnClick = [this](TComponent* sender) { GoButtonClick(sender); };
+    OnCreate = Handler(this, &TPulseOutForm::FormCreate);
+    OnClose = Handler(this, &TPulseOutForm::FormClose);
+    PulseCountTrack->OnChange = Handler(this, &TPulseOutForm::PulseCountTrackChange);
+    FreqTrack->OnChange = Handler(this, &TPulseOutForm::FreqTrackChange);
+    DutyTrack->OnChange = Handler(this, &TPulseOutForm::DutyTrackChange);
+    ActiveSideTrack->OnChange = Handler(this, &TPulseOutForm::ActiveSideTrackChange);
+    InactiveSideTrack->OnChange = Handler(this, &TPulseOutForm::InactiveSideTrackChange);
+    GoButton0->OnClick = Handler(this, &TPulseOutForm::GoButtonClick);
 }
 
 void TPulseOutForm::LayOut() {
@@ -118,7 +118,7 @@ void TPulseOutForm::LayOut() {
     InactiveSideLabel->SetFocusControl(InactiveSideTrack);
 
     GoGroup = MakeGroupStrip(this, "GoGroup", 224, 64, "Go - Send Pulse(s) To Bit");
-    Label1 = MakeLabel(GoGroup, "Label1", {GoGroup->width() - 56, 0, 56, 64},
+    Label1 = MakeLabel(GoGroup, "Label1", {GoGroup->Width() - 56, 0, 56, 64},
                        QStringLiteral("Auto Output Pulse"), TAlignment::LeftJustify);
     Label1->SetWordWrap(true);
     Label1->SetAlign(TAlign::Right);

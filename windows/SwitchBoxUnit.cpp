@@ -84,8 +84,8 @@ TGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QRect& bounds,
 TSwitchBoxForm::TSwitchBoxForm(QWidget* owner)
     : TForm(owner) {
     LayOut();
-    OnCreate = [this](TComponent* sender) { FormCreate(sender); };
-    OnClose = [this](TComponent* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnCreate = Handler(this, &TSwitchBoxForm::FormCreate);
+    OnClose = Handler(this, &TSwitchBoxForm::FormClose);
 }
 
 void TSwitchBoxForm::LayOut() {
@@ -127,14 +127,13 @@ void TSwitchBoxForm::LayOut() {
 
     for (TRadioButton* radio : {InputRadioA, OutputRadioA, InputRadioB, OutputRadioB, InputRadioCHi,
                                 OutputRadioCHi, InputRadioCLo, OutputRadioCLo})
-        radio->OnClick = [this](TComponent* sender) { DirRadioClick(sender); };
+        radio->OnClick = Handler(this, &TSwitchBoxForm::DirRadioClick);
     for (TButton* button : {HighButtonA0, HighButtonB0, HighButtonC0})
-        button->OnClick = [this](TComponent* sender) { HighButtonClick(sender); };
+        button->OnClick = Handler(this, &TSwitchBoxForm::HighButtonClick);
     for (TButton* button : {LowButtonA0, LowButtonB0, LowButtonC0})
-        button->OnClick = [this](TComponent* sender) { LowButtonClick(sender); };
+        button->OnClick = Handler(this, &TSwitchBoxForm::LowButtonClick);
 
-    ReadTime =
-        MakeTimer(this, "ReadTime", 100, [this](TComponent* sender) { ReadTimeTimer(sender); });
+    ReadTime = MakeTimer(this, "ReadTime", 100, Handler(this, &TSwitchBoxForm::ReadTimeTimer));
 }
 
 void TSwitchBoxForm::FormCreate(TComponent*) {
