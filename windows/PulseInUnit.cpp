@@ -23,9 +23,9 @@ QString HighLowText(uint16_t highTicks, uint16_t lowTicks) {
 QString DutyCycleText(uint16_t activeCount, uint16_t inactiveCount) {
     if (activeCount == 0 && inactiveCount == 0)
         return NoValue;
-    const Extended percent =
-        Extended(uint32_t(activeCount) * 100) / Extended(uint32_t(activeCount) + inactiveCount);
-    return QString::number(RoundHalfEven(percent)) + QLatin1Char('%');
+    const int64_t percent =
+        RoundQuotientHalfEven(uint64_t(activeCount) * 100, uint64_t(activeCount) + inactiveCount);
+    return QString::number(percent) + QLatin1Char('%');
 }
 
 QString FrequencyText(uint32_t periodTicks) {

@@ -5,11 +5,11 @@
 #include "RegisterMap.h"
 
 int32_t DutyPosition(int32_t period, double dutyRatio) {
-    return int32_t(RoundHalfEven(Extended(period) * dutyRatio));
+    return int32_t(RoundProductHalfEven(dutyRatio, uint32_t(period)));
 }
 
 int32_t DutyStep(int32_t period) {
-    return int32_t(RoundHalfEven(Extended(period) / 10));
+    return int32_t(RoundQuotientHalfEven(uint32_t(period), 10));
 }
 
 double DutyShare(int32_t position, int32_t min, int32_t max) {
@@ -17,7 +17,7 @@ double DutyShare(int32_t position, int32_t min, int32_t max) {
 }
 
 QString DutyPercentText(double share) {
-    const int64_t hundredths = RoundHalfEven(Extended(share) * 10'000);
+    const int64_t hundredths = RoundProductHalfEven(share, 10'000);
     return FormatGeneral(double(hundredths) / 100, 15);
 }
 
