@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then the tests of the threads once more
-# under ThreadSanitizer, and the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test; builds the application against a stand-in
+# for the card maker's library; then the tests of the threads once more under ThreadSanitizer, and
+# the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The application against a stand-in for the card maker's library.
+scripts/vendor-build-test.sh
 
 # ThreadSanitizer cannot map its shadow memory under some kernels' address randomisation.
 fixed_layout=()
@@ -17,7 +21,7 @@ cmake --build build-tsan --target device_test platform_test event_test
 export TSAN_OPTIONS="halt_on_error=1"
 "${fixed_layout[@]}" build-tsan/bin/device_test \
     --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*:SimCardTrace.*'
-"${fixed_layout[@]}" build-tsan/bin/platform_test --gtest_filter='Messages.*:Thread.*'
+"${fixed_layout[@]}" build-tsan/bin/platform_test --gtest_filter='Messages.*:Thread.*:SpscRing.*'
 "${fixed_layout[@]}" build-tsan/bin/event_test
 
 [ -f build-asan/build.ninja ] || cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
