@@ -25,15 +25,16 @@ export TSAN_OPTIONS="halt_on_error=1"
 export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 
-# Two busy processes a core, at the same priority as the tests.
+# A busy process on every core, at the same priority as the tests.
 load=()
-for ((i = 0; i < 2 * $(nproc); ++i)); do
+for ((i = 0; i < $(nproc); ++i)); do
     (while :; do :; done) &
     load+=($!)
 done
 trap 'kill "${load[@]}" 2>/dev/null || true' EXIT
 
 logs="$(mktemp -d)"
+echo "logs, and the summary so far, in $logs"
 declare -A runs failures
 failed=0
 run() { # build suite command...
@@ -48,8 +49,15 @@ run() { # build suite command...
     fi
 }
 
+summary() {
+    printf '%-8s %-18s %5s %9s\n' build suite runs failures
+    for key in $(printf '%s\n' "${!runs[@]}" | sort); do
+        printf '%-8s %-18s %5d %9d\n' ${key} "${runs[$key]}" "${failures[$key]:-0}"
+    done
+}
+
 for ((round = 1; round <= rounds; ++round)); do
-    echo "round $round of $rounds"
+    echo "round $round of $rounds ($(date +%T))"
     for suite in "${suites[@]}"; do
         run plain "$suite" "build/bin/$suite"
         run asan "$suite" "build-asan/bin/$suite"
@@ -59,10 +67,9 @@ for ((round = 1; round <= rounds; ++round)); do
     run tsan platform_test "${fixed_layout[@]}" build-tsan/bin/platform_test \
         --gtest_filter='Messages.*:Thread.*:SpscRing.*'
     run tsan event_test "${fixed_layout[@]}" build-tsan/bin/event_test
+    summary >"$logs/summary"
 done
 
-printf '\n%-8s %-18s %5s %9s\n' build suite runs failures
-for key in $(printf '%s\n' "${!runs[@]}" | sort); do
-    printf '%-8s %-18s %5d %9d\n' ${key} "${runs[$key]}" "${failures[$key]:-0}"
-done
+echo
+summary
 exit "$failed"

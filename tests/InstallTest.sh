@@ -10,8 +10,10 @@ trap 'rm -rf "$prefix" "$runtime"' EXIT
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 
+# A build for another processor runs through its emulator (the cross test names it).
+# shellcheck disable=SC2086
 env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" \
-    "$prefix/bin/zarvik-dio" 2>"$runtime/errors" &
+    ${ZARVIK_EMULATOR:-} "$prefix/bin/zarvik-dio" 2>"$runtime/errors" &
 program=$!
 sleep 1.5
 if ! kill -0 "$program" 2>/dev/null; then

@@ -13,7 +13,10 @@ bool RunsForAMoment(const QString& program, const QStringList& arguments, QStrin
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
-    process.start(program, arguments);
+    // A build for another processor runs through its emulator (the cross test names it).
+    QStringList command = environment.value("ZARVIK_EMULATOR").split(' ', Qt::SkipEmptyParts);
+    command << program << arguments;
+    process.start(command.takeFirst(), command);
     if (!process.waitForStarted(60000))
         return false;
     const bool ended = process.waitForFinished(1500);
