@@ -7,6 +7,7 @@
 #include "EventUnit.h"
 #include "Forms.h"
 #include "IRQThread.h"
+#include "Median.h"
 #include "PulseOutUnit.h"
 #include "RegisterMap.h"
 #include "SimControl.h"
@@ -137,11 +138,6 @@ Figures Run() {
                         : std::chrono::duration<double, std::milli>(longestGap).count();
     figures.growthMb = peakMegabytes - startMegabytes;
     return figures;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

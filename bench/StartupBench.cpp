@@ -9,6 +9,7 @@
 #include "ApplicationIdentity.h"
 #include "EventUnit.h"
 #include "MainUnit.h"
+#include "Median.h"
 #include "PulseInUnit.h"
 #include "PulseOutUnit.h"
 #include "SwitchBoxUnit.h"
@@ -122,11 +123,6 @@ Sample Spawn(const char* self, const char* mode) {
     }
     pclose(child);
     return {double(painted - start) / 1e6, kilobytes};
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
