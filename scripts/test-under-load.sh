@@ -10,7 +10,7 @@ scripts/build.sh >/dev/null
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 suites=(device_test platform_test event_test pulse_in_test pulse_out_test switch_box_test
-        main_window_test program_test)
+        main_window_test)
 [ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DZARVIK_SANITIZE=thread -DZARVIK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan --target device_test platform_test event_test >/dev/null
@@ -62,6 +62,8 @@ for ((round = 1; round <= rounds; ++round)); do
         run plain "$suite" "build/bin/$suite"
         run asan "$suite" "build-asan/bin/$suite"
     done
+    run plain program_test bash tests/ProgramTest.sh build/bin/zarvik-dio
+    run asan program_test bash tests/ProgramTest.sh build-asan/bin/zarvik-dio
     run tsan device_test "${fixed_layout[@]}" build-tsan/bin/device_test \
         --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*:SimCardTrace.*'
     run tsan platform_test "${fixed_layout[@]}" build-tsan/bin/platform_test \
