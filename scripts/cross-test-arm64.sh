@@ -30,9 +30,10 @@ libraries="/usr/aarch64-linux-gnu/lib:/usr/lib/aarch64-linux-gnu:$PWD/$build/lib
 # qemu-user's own library lookup (-L) can spin for ever in a program that starts a thread on
 # some hosts; naming the ARM64 loader directly avoids it.
 emulator="qemu-aarch64;$loader;--library-path;$libraries"
+# Emulated, the thread tests' thousands of thread starts take far longer than natively.
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" -DZARVIK_BUILD_BENCH=OFF \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" >/dev/null
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DZARVIK_TEST_TIMEOUT=3600 >/dev/null
 cmake --build "$build"
 file "$build/bin/zarvik-dio" | grep -q 'ARM aarch64' || { echo "not an ARM64 build" >&2; exit 1; }
 
