@@ -9,7 +9,8 @@
 // The full 128-bit product of two 64-bit numbers: the low half returned, the high half in `high`.
 inline uint64_t Multiply64(uint64_t a, uint64_t b, uint64_t& high) {
 #if defined(__SIZEOF_INT128__)
-    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    __extension__ typedef unsigned __int128 Wide; // a compiler extension, not ISO C++
+    const Wide product = static_cast<Wide>(a) * b;
     high = uint64_t(product >> 64);
     return uint64_t(product);
 #elif defined(_MSC_VER) && defined(_M_X64)
