@@ -51,8 +51,9 @@ run() { # build suite command...
 
 summary() {
     printf '%-8s %-18s %5s %9s\n' build suite runs failures
-    for key in $(printf '%s\n' "${!runs[@]}" | sort); do
-        printf '%-8s %-18s %5d %9d\n' ${key} "${runs[$key]}" "${failures[$key]:-0}"
+    printf '%s\n' "${!runs[@]}" | sort | while read -r build suite; do
+        printf '%-8s %-18s %5d %9d\n' "$build" "$suite" "${runs[$build $suite]}" \
+            "${failures[$build $suite]:-0}"
     done
 }
 
