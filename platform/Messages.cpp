@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include "SanitizerHandOver.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -104,6 +106,8 @@ void TMessageQueue::DeliverAll(const THandler& handle) {
 }
 
 void TMessageQueue::PostIdleWakeUp() {
-    if (QEvent* wakeUp = idleWakeUp_.exchange(nullptr, std::memory_order_acquire))
+    if (QEvent* wakeUp = idleWakeUp_.exchange(nullptr, std::memory_order_acquire)) {
+        const TUnseenByThreadSanitizer handOver; // the poster may be another thread
         QCoreApplication::postEvent(receiver_, wakeUp);
+    }
 }
