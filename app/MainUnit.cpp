@@ -6,9 +6,6 @@
 #include "PulseOutUnit.h"
 #include "SampleGlobals.h"
 #include "SwitchBoxUnit.h"
-#include "Zarvik.h"
-
-#include <algorithm>
 
 TMainForm* MainForm = nullptr;
 
@@ -83,22 +80,9 @@ void TMainForm::LayOut() {
 
 void TMainForm::FormCreate(TComponent*) {
     ApplySystemFont(Font());
-    int32_t firstSupported = -1;
-    // A negative count from the driver means no cards.
-    Cards.assign(size_t(std::max(GetNumCards(), 0)), TCardData());
-    for (size_t n = 0; n < Cards.size(); ++n) {
-        TCardData& card = Cards[n];
-        QString entry;
-        if (QueryCardData(int32_t(n), card)) {
-            entry = card.Name + QStringLiteral(" [") + DeviceIdText(card.DeviceID) +
-                    QStringLiteral("]");
-            if (card.Supported && firstSupported < 0)
-                firstSupported = int32_t(n);
-        } else {
-            entry = card.Name;
-        }
-        CardRadios->AddItem(QStringLiteral("[%1] %2").arg(n).arg(entry));
-    }
+    const int32_t firstSupported = LoadCards();
+    for (size_t n = 0; n < Cards.size(); ++n)
+        CardRadios->AddItem(CardItemText(n));
     CardNum = firstSupported;
     CardRadios->SetItemIndex(firstSupported);
     if (firstSupported >= 0) {

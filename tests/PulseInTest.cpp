@@ -4,6 +4,7 @@
 #include "FunctionWindowTest.h"
 #include "PulseInUnit.h"
 #include "QtPrinters.h"
+#include "ReadoutTexts.h"
 #include "RegisterMap.h"
 #include "StdCtrls.h"
 #include "Timer.h"

@@ -1,7 +1,9 @@
 #include "EventUnit.h"
 
 #include "Builder.h"
+#include "CardOperations.h"
 #include "IRQThread.h"
+#include "ReadoutTexts.h"
 #include "RegisterMap.h"
 #include "SampleGlobals.h"
 #include "Timer.h"
@@ -48,10 +50,7 @@ QColor Grey(int level) {
 QString IRQThreadStatusText(uintptr_t wParam, intptr_t lParam) {
     if (wParam != 0)
         return QStringLiteral("Waiting For IRQs");
-    const auto code = uint32_t(lParam);
-    if (code == ERROR_OPERATION_ABORTED)
-        return QStringLiteral("Aborted");
-    return QStringLiteral("Error ") + QString::number(code, 16).toUpper();
+    return WaitEndText(uint32_t(lParam));
 }
 
 TEventForm::TEventForm(QWidget* owner)
@@ -254,11 +253,4 @@ void TEventForm::EnableButtonBitClick(TComponent*) {
 
 void TEventForm::DisableButtonBitClick(TComponent*) {
     WriteBitEvents(0x00, 0x00);
-}
-
-void TEventForm::WriteBitEvents(uint8_t eventCfg, uint8_t count) {
-    for (uint32_t bit = 0; bit < uint32_t(Reg::DioBitCount); ++bit) {
-        RelOutPortB(CardNum, Reg::BitReg(bit, Reg::BitEventCfg), eventCfg);
-        RelOutPortB(CardNum, Reg::BitReg(bit, Reg::BitCount), count);
-    }
 }

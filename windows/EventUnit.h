@@ -75,7 +75,6 @@ private:
     void StopIRQThread();
     // After the thread has ended: every interrupt it reported is counted before the window goes.
     void EndDetection();
-    void WriteBitEvents(uint8_t eventCfg, uint8_t count);
 };
 
 // The interrupt wait thread reads the window's reference at each report.

@@ -1,9 +1,6 @@
 #include "IRQThread.h"
 
 #include "EventUnit.h"
-#include "SampleGlobals.h"
-#include "WinApi.h"
-#include "Zarvik.h"
 
 namespace {
 
@@ -18,46 +15,21 @@ constexpr uint32_t RoomForReport = 2;
 } // namespace
 
 TIRQThread::~TIRQThread() {
-    Terminate();
-    // An abort reaches only a wait in progress: one requested just before the worker enters its
-    // wait would be lost, so it is repeated until the worker has ended.
-    constexpr std::chrono::milliseconds AbortRetry{1};
-    do {
-        if (Waiting)
-            AbortRequest(CardNum);
-    } while (!WaitFor(AbortRetry));
-    WaitFor();
+    StopAndWait();
 }
 
-void TIRQThread::Execute() {
-    SetThreadPriority(Handle(), THREAD_PRIORITY_LOWEST);
-    const std::stop_token stop = StopToken();
-    // A window that has not yet handled earlier threads' messages may have no room even for the
-    // start: then the thread waits for it like for any report, and a stop ends it silently.
-    if (!WaitForMessageRoom(EventForm, RoomForReport, stop))
-        return;
+bool TIRQThread::WaitForRoom(const std::stop_token& stop) {
+    return WaitForMessageRoom(EventForm, RoomForReport, stop);
+}
+
+void TIRQThread::ReportStart() {
     Report(WM_IRQTHREADSTATUS, 1, 0);
-    // Room is taken before each wait, so that the worker never holds an interrupt while the
-    // window falls behind; the stop request ends the wait for room.
-    bool stopped = false;
-    for (;;) {
-        if (!WaitForMessageRoom(EventForm, RoomForReport, stop)) {
-            stopped = true;
-            break;
-        }
-        // Plain stores: a stop that reads a stale value retries its abort until the thread ends.
-        Waiting.store(true, std::memory_order_relaxed);
-        const int32_t result = WaitForIRQ(CardNum);
-        Waiting.store(false, std::memory_order_relaxed);
-        if (result == 0)
-            break;
-        Report(WM_IRQOCCURRED, 0, 0);
-        if (stop.stop_requested()) {
-            stopped = true;
-            break;
-        }
-    }
-    // A loop that the stop request ended reports the abort, not the last successful wait's code.
-    const uint32_t code = stopped ? ERROR_OPERATION_ABORTED : GetLastError();
+}
+
+void TIRQThread::ReportInterrupt() {
+    Report(WM_IRQOCCURRED, 0, 0);
+}
+
+void TIRQThread::ReportEnd(uint32_t code) {
     Report(WM_IRQTHREADSTATUS, 0, intptr_t(code));
 }

@@ -2,35 +2,16 @@
 
 #include "Builder.h"
 #include "ComCtrls.h"
-#include "ExtendedRounding.h"
+#include "ReadoutTexts.h"
 #include "RegisterMap.h"
 #include "SampleGlobals.h"
 #include "Timer.h"
-#include "Zarvik.h"
 
 TPulseInForm* PulseInForm = nullptr;
 
 namespace {
-const QString NoValue = QStringLiteral("\u2014\u2014");
 constexpr int MeasuredBits = 8;
 } // namespace
-
-QString HighLowText(uint16_t highTicks, uint16_t lowTicks) {
-    return FormatTime(highTicks / TicksPerSecond) + QStringLiteral(" / ") +
-           FormatTime(lowTicks / TicksPerSecond);
-}
-
-QString DutyCycleText(uint16_t activeCount, uint16_t inactiveCount) {
-    if (activeCount == 0 && inactiveCount == 0)
-        return NoValue;
-    const int64_t percent =
-        RoundQuotientHalfEven(uint64_t(activeCount) * 100, uint64_t(activeCount) + inactiveCount);
-    return QString::number(percent) + QLatin1Char('%');
-}
-
-QString FrequencyText(uint32_t periodTicks) {
-    return periodTicks == 0 ? NoValue : FormatFrequency(TicksPerSecond / periodTicks);
-}
 
 TPulseInForm::TPulseInForm(QWidget* owner)
     : TForm(owner) {
@@ -69,8 +50,7 @@ void TPulseInForm::FormCreate(TComponent*) {
         InBitRows[n].FreqReadout =
             static_cast<TLabel*>(CloneControl(this, InBitRows[0].FreqReadout, n, cdDown));
     }
-    const uint8_t config = RelInPortB(CardNum, Reg::PortConfig);
-    RelOutPortB(CardNum, Reg::PortConfig, config | Reg::Config::PortAInput);
+    SetPortDirection(Reg::Config::PortAInput, true);
     PollTime->SetEnabled(true);
 }
 
@@ -81,14 +61,9 @@ void TPulseInForm::FormClose(TComponent*, TCloseAction& action) {
 
 void TPulseInForm::PollTimeTimer(TComponent*) {
     const bool highLow = InBitModeRadios->ItemIndex() == 0;
-    const uint32_t inactiveReg = highLow ? Reg::BitInactiveTime : Reg::BitPwmInactive;
-    const uint32_t activeReg = highLow ? Reg::BitActiveTime : Reg::BitPwmActive;
     for (int n = 0; n < MeasuredBits; ++n) {
-        const uint32_t period = RelInPortL(CardNum, Reg::BitReg(n, Reg::BitPeriod));
-        const uint16_t low = RelInPort(CardNum, Reg::BitReg(n, inactiveReg));
-        const uint16_t high = RelInPort(CardNum, Reg::BitReg(n, activeReg));
-        InBitRows[n].PulseReadout->SetCaption(highLow ? HighLowText(high, low)
-                                                      : DutyCycleText(high, low));
-        InBitRows[n].FreqReadout->SetCaption(FrequencyText(period));
+        const TBitMeasurement measured = ReadBitMeasurement(n, highLow);
+        InBitRows[n].PulseReadout->SetCaption(PulseReadoutText(measured, highLow));
+        InBitRows[n].FreqReadout->SetCaption(FrequencyText(measured.Period));
     }
 }

@@ -42,8 +42,3 @@ private:
 };
 
 extern TPulseInForm* PulseInForm;
-
-// The readout texts, from the measured tick counts.
-QString HighLowText(uint16_t highTicks, uint16_t lowTicks);
-QString DutyCycleText(uint16_t activeCount, uint16_t inactiveCount);
-QString FrequencyText(uint32_t periodTicks);

@@ -5,7 +5,6 @@
 #include "PulseOutArithmetic.h"
 #include "RegisterMap.h"
 #include "SampleGlobals.h"
-#include "Zarvik.h"
 
 #include <QScopedValueRollback>
 
@@ -50,23 +49,6 @@ TGroupBox* MakeGroupStrip(TControl* parent, const char* name, int top, int heigh
 }
 
 } // namespace
-
-void SendPulse(int32_t bit, int32_t count, bool highGoing, uint16_t activeTicks,
-               uint16_t inactiveTicks, bool autoOutput) {
-    if (bit < FirstOutputBit || bit >= FirstOutputBit + GoButtons)
-        return; // not a pulse output: no bit block to program
-    const auto block = uint32_t(bit);
-    uint8_t control = highGoing ? Reg::OutCtl::HighGoing : 0;
-    if (count == 256)
-        control |= Reg::OutCtl::Continuous;
-    else
-        RelOutPortB(CardNum, Reg::BitReg(block, Reg::BitCount), uint8_t(count));
-    RelOutPortB(CardNum, Reg::BitReg(block, Reg::BitOutCtl), control);
-    RelOutPort(CardNum, Reg::BitReg(block, Reg::BitActiveTime), activeTicks);
-    RelOutPort(CardNum, Reg::BitReg(block, Reg::BitInactiveTime), inactiveTicks);
-    if (!autoOutput)
-        RelOutPortL(CardNum, Reg::PulseStart, Reg::PulseStartMask(block));
-}
 
 TPulseOutForm::TPulseOutForm(QWidget* owner)
     : TForm(owner) {
@@ -136,8 +118,7 @@ void TPulseOutForm::FormCreate(TComponent*) {
     PulseDirCombo->SetItemIndex(0);
     for (int n = 1; n < GoButtons; ++n)
         CloneControl(this, GoButton0, n, cdLeft)->SetCaption(QStringLiteral("B%1").arg(n));
-    const uint8_t config = RelInPortB(CardNum, Reg::PortConfig);
-    RelOutPortB(CardNum, Reg::PortConfig, config & ~Reg::Config::PortBInput);
+    SetPortDirection(Reg::Config::PortBInput, false);
     DutyRatio = 0.5;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardOperations.h" // SendPulse
 #include "Forms.h"
 
 #include <cstdint>
@@ -58,8 +59,3 @@ private:
 };
 
 extern TPulseOutForm* PulseOutForm;
-
-// Programs the bit block of `bit` (8..15) and, unless `autoOutput`, starts it. A count of 256
-// sends a continuous train.
-void SendPulse(int32_t bit, int32_t count, bool highGoing, uint16_t activeTicks,
-               uint16_t inactiveTicks, bool autoOutput);

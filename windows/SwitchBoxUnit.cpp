@@ -1,6 +1,7 @@
 #include "SwitchBoxUnit.h"
 
 #include "Builder.h"
+#include "CardOperations.h"
 #include "RegisterMap.h"
 #include "SampleGlobals.h"
 #include "Timer.h"
@@ -147,7 +148,7 @@ void TSwitchBoxForm::FormCreate(TComponent*) {
         BitControls[2][0] = {HighButtonC0, LowButtonC0, StateLabelC0};
         ReplicateBits(2, BitLabelC0);
     }
-    SetPortBytes(RelInPortL(CardNum, Reg::PortBlock));
+    PortBytes = ReadPortBlock();
     UpdateDirRadios();
     ReadTime->SetEnabled(true);
 }
@@ -218,7 +219,7 @@ void TSwitchBoxForm::UpdateButtonVisibility() {
 
 void TSwitchBoxForm::ReadTimeTimer(TComponent*) {
     const uint8_t old = PortBytes[Reg::PortConfig];
-    SetPortBytes(RelInPortL(CardNum, Reg::PortBlock));
+    PortBytes = ReadPortBlock();
     if (PortBytes[Reg::PortConfig] != old)
         UpdateDirRadios(); // the configuration changed elsewhere: follow it, write nothing
     for (int port = 0; port < Reg::PortCount; ++port)
@@ -239,12 +240,6 @@ void TSwitchBoxForm::SwitchBit(int32_t bit, bool high) {
     if (bit < 0 || bit >= Reg::PortCount * BitsPerPort || IsBitInput(uint32_t(bit)))
         return;
     const int port = bit / BitsPerPort;
-    const auto mask = uint8_t(1u << (bit % BitsPerPort));
-    PortBytes[port] = high ? (PortBytes[port] | mask) : (PortBytes[port] & ~mask);
+    PortBytes[port] = SwitchedBit(PortBytes[port], bit % BitsPerPort, high);
     RelOutPortB(CardNum, uint32_t(port), PortBytes[port]);
-}
-
-void TSwitchBoxForm::SetPortBytes(uint32_t portBlock) {
-    for (size_t i = 0; i < PortBytes.size(); ++i)
-        PortBytes[i] = uint8_t(portBlock >> (8 * i));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardOperations.h"
 #include "Forms.h"
 
 #include <array>
@@ -65,7 +66,7 @@ public:
     // Above 0 while the window itself selects the direction radio buttons: nothing is written then.
     int32_t RadioUpdates = 0;
     // The window's copy of the port block: PortA, PortB, PortC, PortConfig.
-    std::array<uint8_t, 4> PortBytes{};
+    TPortBytes PortBytes{};
     std::array<std::array<TBitControls, 8>, 3> BitControls{};
 
 private:
@@ -73,7 +74,6 @@ private:
     // The Input and Output radio buttons of the port or half that a PortConfig bit directs.
     std::pair<TRadioButton*, TRadioButton*> DirectionRadios(uint8_t direction) const;
     void SwitchBit(int32_t bit, bool high);
-    void SetPortBytes(uint32_t portBlock);
     void UpdateButtonVisibility();
 };
 

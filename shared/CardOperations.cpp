@@ -1,0 +1,58 @@
+#include "CardOperations.h"
+
+#include "CardTable.h"
+#include "RegisterMap.h"
+#include "Zarvik.h"
+
+namespace {
+constexpr int32_t FirstOutputBit = 8;
+constexpr int32_t OutputBits = 8;
+} // namespace
+
+void SetPortDirection(uint8_t direction, bool input) {
+    const uint8_t config = RelInPortB(CardNum, Reg::PortConfig);
+    RelOutPortB(CardNum, Reg::PortConfig, input ? config | direction : config & ~direction);
+}
+
+void SendPulse(int32_t bit, int32_t count, bool highGoing, uint16_t activeTicks,
+               uint16_t inactiveTicks, bool autoOutput) {
+    if (bit < FirstOutputBit || bit >= FirstOutputBit + OutputBits)
+        return; // not a pulse output: no bit block to program
+    const auto block = uint32_t(bit);
+    uint8_t control = highGoing ? Reg::OutCtl::HighGoing : 0;
+    if (count == 256)
+        control |= Reg::OutCtl::Continuous;
+    else
+        RelOutPortB(CardNum, Reg::BitReg(block, Reg::BitCount), uint8_t(count));
+    RelOutPortB(CardNum, Reg::BitReg(block, Reg::BitOutCtl), control);
+    RelOutPort(CardNum, Reg::BitReg(block, Reg::BitActiveTime), activeTicks);
+    RelOutPort(CardNum, Reg::BitReg(block, Reg::BitInactiveTime), inactiveTicks);
+    if (!autoOutput)
+        RelOutPortL(CardNum, Reg::PulseStart, Reg::PulseStartMask(block));
+}
+
+TBitMeasurement ReadBitMeasurement(int bit, bool highLow) {
+    const auto block = uint32_t(bit);
+    TBitMeasurement measured;
+    measured.Period = RelInPortL(CardNum, Reg::BitReg(block, Reg::BitPeriod));
+    measured.Low = RelInPort(
+        CardNum, Reg::BitReg(block, highLow ? Reg::BitInactiveTime : Reg::BitPwmInactive));
+    measured.High =
+        RelInPort(CardNum, Reg::BitReg(block, highLow ? Reg::BitActiveTime : Reg::BitPwmActive));
+    return measured;
+}
+
+void WriteBitEvents(uint8_t eventCfg, uint8_t count) {
+    for (uint32_t bit = 0; bit < uint32_t(Reg::DioBitCount); ++bit) {
+        RelOutPortB(CardNum, Reg::BitReg(bit, Reg::BitEventCfg), eventCfg);
+        RelOutPortB(CardNum, Reg::BitReg(bit, Reg::BitCount), count);
+    }
+}
+
+TPortBytes ReadPortBlock() {
+    const uint32_t block = RelInPortL(CardNum, Reg::PortBlock);
+    TPortBytes bytes;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(block >> (8 * i));
+    return bytes;
+}

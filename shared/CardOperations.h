@@ -1,0 +1,38 @@
+#pragma once
+
+// What the windows and the command-line program do to the selected card (CardNum), each in one
+// place so that both write exactly the same registers.
+
+#include <array>
+#include <cstdint>
+
+// Makes the port or half that a PortConfig direction bit governs an input or an output: reads
+// PortConfig and writes it back with that bit changed.
+void SetPortDirection(uint8_t direction, bool input);
+
+// Programs the bit block of `bit` (8..15) and, unless `autoOutput`, starts it. A count of 256
+// sends a continuous train.
+void SendPulse(int32_t bit, int32_t count, bool highGoing, uint16_t activeTicks,
+               uint16_t inactiveTicks, bool autoOutput);
+
+// What the card measured on one of bits 0..7: high and low ticks (or active and inactive counts
+// in PWM mode) and the period.
+struct TBitMeasurement {
+    uint32_t Period = 0;
+    uint16_t Low = 0;
+    uint16_t High = 0;
+};
+// Reads period, low and high of `bit`, in that order.
+TBitMeasurement ReadBitMeasurement(int bit, bool highLow);
+
+// Writes the event configuration and count registers of all 24 bits.
+void WriteBitEvents(uint8_t eventCfg, uint8_t count);
+
+// The port block read at once: PortA, PortB, PortC, PortConfig.
+using TPortBytes = std::array<uint8_t, 4>;
+TPortBytes ReadPortBlock();
+// A port byte with one of its bits switched.
+constexpr uint8_t SwitchedBit(uint8_t portByte, int bitInPort, bool high) {
+    const auto mask = uint8_t(1u << bitInPort);
+    return high ? uint8_t(portByte | mask) : uint8_t(portByte & ~mask);
+}
