@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CliError.h"
+#include "CliOutput.h"
+
+#include <QCommandLineParser>
+
+#include <vector>
+
+// One subcommand of zarvik-io: its options, and what it does with the parsed line. Running throws
+// TCliError to end with a message.
+struct TCommand {
+    const char* Name;
+    const char* Arguments; // the positional part of its synopsis
+    const char* Summary;
+    bool NeedsCard; // runs on the selected card
+    void (*AddOptions)(QCommandLineParser& parser);
+    void (*Run)(const QCommandLineParser& parser, TCliOutput& output);
+};
+
+TCommand CardsCommand();
+TCommand ConfigCommand();
+TCommand GetCommand();
+TCommand SetCommand();
+TCommand PulseCommand();
+TCommand MeasureCommand();
+TCommand MonitorCommand();
+
+// The positional arguments, refused when there are more than `max`.
+QStringList Positionals(const QCommandLineParser& parser, qsizetype max);
+// A number option's value within [min, max], or a usage error that names the option.
+uint32_t UnsignedOption(const QCommandLineParser& parser, const QString& name, uint32_t min,
+                        uint32_t max);
+// Seconds of a "--watch"/"--timeout" style option: a plain number of seconds or a time with unit.
+double SecondsOption(const QCommandLineParser& parser, const QString& name);

@@ -1,0 +1,159 @@
+// monitor: enables the card's events and counts its interrupts with the event window's wait
+// thread discipline, until a count, a timeout or Ctrl+C.
+
+#include "CardOperations.h"
+#include "CardTable.h"
+#include "Commands.h"
+#include "InterruptWaitThread.h"
+#include "ReadoutTexts.h"
+#include "RegisterMap.h"
+#include "StopSignal.h"
+#include "Zarvik.h"
+
+#include "LastError.h"
+
+#include <atomic>
+#include <limits>
+
+namespace {
+
+using TClock = TStopSignal::TClock;
+
+// What the wait thread reports, read by the command; final once the thread has ended.
+struct TTally {
+    std::atomic<uint64_t> Count{0};
+    std::atomic<bool> Ended{false};
+    std::atomic<uint32_t> EndCode{0};
+};
+
+// Counts the interrupts; wakes the command when the wanted count is reached and when it ends.
+class TCountingThread : public TInterruptWaitThread {
+public:
+    TCountingThread(TTally& tally, TStopSignal& stop, uint64_t wanted)
+        : tally_(tally)
+        , stop_(stop)
+        , wanted_(wanted) {}
+    ~TCountingThread() override { StopAndWait(); }
+
+protected:
+    // Nothing is queued: there is always room.
+    bool WaitForRoom(const std::stop_token& stop) override { return !stop.stop_requested(); }
+    void ReportStart() override {}
+    void ReportInterrupt() override {
+        if (tally_.Count.fetch_add(1, std::memory_order_relaxed) + 1 == wanted_)
+            stop_.Wake();
+    }
+    void ReportEnd(uint32_t code) override {
+        tally_.EndCode = code;
+        tally_.Ended = true;
+        stop_.Wake();
+    }
+
+private:
+    TTally& tally_;
+    TStopSignal& stop_;
+    const uint64_t wanted_;
+};
+
+void Enable(const QCommandLineParser& parser) {
+    if (parser.isSet(QStringLiteral("per-bit")) && parser.isSet(QStringLiteral("base28")))
+        throw UsageError(QStringLiteral("give either --per-bit or --base28"));
+    if (parser.isSet(QStringLiteral("base28")))
+        RelOutPortB(CardNum, Reg::Reg28, 0xFF); // as the window's Base+28 "Enable"
+    else
+        WriteBitEvents(Reg::BitEventEnable, Reg::BitCountEventEnable); // its "Per Bit" "Enable"
+}
+
+double SecondsSince(TClock::time_point start) {
+    return std::chrono::duration<double>(TClock::now() - start).count();
+}
+
+void ReportRunning(TCliOutput& output, uint64_t count, uint64_t rate, TClock::time_point start) {
+    const double elapsed = SecondsSince(start);
+    output.Report(QStringLiteral("%1 interrupts  %2/s  %3s")
+                      .arg(count)
+                      .arg(rate)
+                      .arg(QString::number(elapsed, 'f', 1)),
+                  {{QStringLiteral("count"), qint64(count)},
+                   {QStringLiteral("rate"), qint64(rate)},
+                   {QStringLiteral("seconds"), elapsed}});
+}
+
+// The total once the thread has ended; a failed wait or a count not reached is an error.
+void ReportTotal(TCliOutput& output, const TTally& tally, uint64_t wanted,
+                 TClock::time_point start) {
+    const uint64_t total = tally.Count;
+    const uint32_t code = tally.EndCode;
+    const QString status = WaitEndText(code);
+    const double elapsed = SecondsSince(start);
+    output.Report(QStringLiteral("total %1 interrupts in %2s (%3)")
+                      .arg(total)
+                      .arg(QString::number(elapsed, 'f', 1), status),
+                  {{QStringLiteral("total"), qint64(total)},
+                   {QStringLiteral("seconds"), elapsed},
+                   {QStringLiteral("status"), status},
+                   {QStringLiteral("code"), qint64(code)}});
+    if (code != ERROR_OPERATION_ABORTED)
+        throw CardError(QStringLiteral("waiting for interrupts failed: %1").arg(status));
+    if (total < wanted)
+        throw CardError(QStringLiteral("%1 of %2 interrupts seen").arg(total).arg(wanted));
+}
+
+void Run(const QCommandLineParser& parser, TCliOutput& output) {
+    Positionals(parser, 0);
+    const uint64_t wanted = parser.isSet(QStringLiteral("count"))
+                                ? UnsignedOption(parser, QStringLiteral("count"), 1,
+                                                 std::numeric_limits<int32_t>::max())
+                                : 0;
+    std::optional<TClock::time_point> deadline;
+    const TClock::time_point start = TClock::now();
+    if (parser.isSet(QStringLiteral("timeout")))
+        deadline =
+            start + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(
+                        SecondsOption(parser, QStringLiteral("timeout"))));
+    Enable(parser);
+
+    TTally tally;
+    TStopSignal stop;
+    auto thread = TThread::CreateRunning<TCountingThread>(tally, stop, wanted);
+    uint64_t lastCount = 0;
+    for (auto nextReport = start + std::chrono::seconds(1);;) {
+        stop.Wait(deadline ? std::min(nextReport, *deadline) : nextReport);
+        const uint64_t count = tally.Count;
+        if (tally.Ended || stop.Signalled() || (wanted != 0 && count >= wanted) ||
+            (deadline && TClock::now() >= *deadline))
+            break;
+        if (TClock::now() >= nextReport) {
+            ReportRunning(output, count, count - lastCount, start);
+            lastCount = count;
+            nextReport += std::chrono::seconds(1);
+        }
+    }
+    thread.reset(); // stops it as the window's "Abort Detect" does, and waits for its end
+    ReportTotal(output, tally, wanted, start);
+}
+
+void AddOptions(QCommandLineParser& parser) {
+    parser.addOptions({
+        {QStringLiteral("per-bit"),
+         QStringLiteral("Enable the events of every input bit (the default).")},
+        {QStringLiteral("base28"), QStringLiteral("Enable the Base+28 event instead.")},
+        {QStringLiteral("count"),
+         QStringLiteral("Stop after N interrupts; the exit status is 1 when fewer came."),
+         QStringLiteral("N")},
+        {QStringLiteral("timeout"),
+         QStringLiteral("Stop after this long (seconds, or a time such as 500ms)."),
+         QStringLiteral("SECONDS")},
+    });
+}
+
+} // namespace
+
+TCommand MonitorCommand() {
+    return {"monitor",
+            "",
+            "Enable the events and count the interrupts until --count, --timeout or Ctrl+C",
+            true,
+            AddOptions,
+            Run};
+}

@@ -1,0 +1,596 @@
+// zarvik-io against the simulated card: it writes and reads exactly what the windows write and
+// read for the same settings, shows their texts, counts interrupts exactly, and refuses bad input
+// without touching the card.
+
+#include "ZarvikIo.h"
+#include "ComCtrls.h"
+#include "FunctionWindowTest.h"
+#include "PulseInUnit.h"
+#include "PulseOutArithmetic.h"
+#include "PulseOutUnit.h"
+#include "QtPrinters.h"
+#include "StdCtrls.h"
+#include "SwitchBoxUnit.h"
+#include "UnitParsing.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <thread>
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+CliRun RunCli(const QStringList& arguments) {
+    CliRun run;
+    QTextStream out(&run.out);
+    QTextStream err(&run.err);
+    run.status = RunZarvikIo(QStringList{QStringLiteral("zarvik-io")} + arguments, out, err);
+    out.flush();
+    err.flush();
+    return run;
+}
+
+// The trace without the card list's queries, which every command on a card starts with.
+Trace CardAccesses(Trace trace) {
+    std::erase_if(trace, [](const std::string& line) {
+        return line.starts_with("GetNumCards") || line.starts_with("QueryCardInfo");
+    });
+    return trace;
+}
+
+// Writes only: what a refused command must not have made.
+Trace Writes(const Trace& trace) {
+    Trace writes;
+    std::copy_if(trace.begin(), trace.end(), std::back_inserter(writes),
+                 [](const std::string& line) { return line.starts_with("RelOut"); });
+    return writes;
+}
+
+// A fresh card between the window's run and the program's, both starting from `config`.
+void FreshCard(SimCard& sim, uint8_t config) {
+    ZarvikSim::Reset();
+    ZarvikSim::KeepTrace(true);
+    sim.portConfig(config);
+}
+
+// A value that the program parses back to exactly `value`.
+QString Exact(double value) {
+    return QString::number(value, 'g', 17);
+}
+
+// ---- pulse ----
+
+class ZarvikIoPulseTest : public FunctionWindowTest<TPulseOutForm> {
+protected:
+    ZarvikIoPulseTest()
+        : FunctionWindowTest(PulseOutForm) {}
+    TButton* GoButton(int bit) const {
+        for (TButton* button : PulseOutForm->GoGroup->findChildren<TButton*>())
+            if (button->Tag() == bit)
+                return button;
+        return nullptr;
+    }
+};
+
+TEST_F(ZarvikIoPulseTest, WritesWhatTheWindowWritesForTheSameSettings) {
+    const struct {
+        int bit;
+        int count; // 256: continuous
+        bool highGoing;
+        bool autoOutput;
+        bool bySides;
+        int32_t first;  // period, or active side
+        int32_t second; // duty position, or inactive side
+    } cases[] = {
+        {8, 256, false, false, false, 250, 125}, // the window as it opens
+        {11, 1, true, false, false, 3, 1},
+        {15, 255, false, true, false, 65'536, 1},
+        {10, 17, true, false, false, 65'536, 65'535},
+        {13, 2, false, false, false, 1'000, 333},
+        {9, 17, false, false, true, 1, 65'535},
+        {12, 256, true, true, true, 300, 700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bit " << c.bit << ", " << c.first << "/" << c.second);
+        TPulseOutForm& window = Open();
+        window.PulseCountTrack->SetPosition(c.count);
+        window.PulseDirCombo->SetItemIndex(c.highGoing ? 1 : 0);
+        window.AOPCheck->SetChecked(c.autoOutput);
+        QStringList arguments{QStringLiteral("pulse"), QString::number(c.bit)};
+        arguments << (c.count == 256
+                          ? QStringList{QStringLiteral("--continuous")}
+                          : QStringList{QStringLiteral("--count"), QString::number(c.count)});
+        if (c.highGoing)
+            arguments << QStringLiteral("--high-going");
+        if (c.autoOutput)
+            arguments << QStringLiteral("--no-start");
+        if (c.bySides) {
+            window.TimePages->SetActivePage(window.HiLoSheet);
+            window.ActiveSideTrack->SetPosition(c.first);
+            window.InactiveSideTrack->SetPosition(c.second);
+            arguments << QStringLiteral("--active") << QString::number(c.first * 8) + "ns"
+                      << QStringLiteral("--inactive") << QString::number(c.second * 8) + "ns";
+        } else {
+            window.FreqTrack->SetPosition(FreqTrackTop - c.first);
+            window.DutyTrack->SetPosition(c.second);
+            arguments << QStringLiteral("--freq") << Exact(TicksPerSecond / c.first) + "Hz"
+                      << QStringLiteral("--duty") << Exact(100.0 * c.second / c.first) + "%";
+        }
+        ASSERT_NE(GoButton(c.bit), nullptr);
+        window.GoButtonClick(GoButton(c.bit));
+        const Trace windowTrace = sim.trace();
+        window.Close();
+
+        FreshCard(sim, 0x9B);
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(CardAccesses(sim.trace()), windowTrace);
+        const int32_t active = c.bySides ? c.first : c.second;
+        const int32_t inactive = c.bySides ? c.second : c.first - c.second;
+        EXPECT_TRUE(run.out.contains(QStringLiteral("active side %1 tick").arg(active)))
+            << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("inactive side %1 tick").arg(inactive)))
+            << run.out.toStdString();
+    }
+}
+
+TEST(ZarvikIoPulse, PrintsWhatWasProgrammedInTheWindowsTexts) {
+    SimCard sim;
+    const CliRun run = RunCli({"pulse", "8", "--freq", "300kHz", "--duty", "33%", "--count", "3"});
+    EXPECT_EQ(run.status, 0);
+    // 416.67 ticks → 417; 33 % of 417 = 137.61 → 138.
+    EXPECT_EQ(run.out, "bit 8: 3 Pulses, Low-Going, started\n"
+                       "active side 138 ticks (1.1µs), inactive side 279 ticks (2.23µs), "
+                       "period 417 ticks\n"
+                       "frequency 300kHz, duty cycle 33.09%\n");
+    const CliRun json = RunCli({"--json", "pulse", "14", "--continuous", "--active", "1us",
+                                "--inactive", "3us", "--no-start"});
+    EXPECT_EQ(json.status, 0);
+    const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(object["activeTicks"].toInt(), 125);
+    EXPECT_EQ(object["inactiveTicks"].toInt(), 375);
+    EXPECT_EQ(object["frequency"].toString(), "250kHz");
+    EXPECT_EQ(object["duty"].toString(), "25%");
+    EXPECT_TRUE(object["continuous"].toBool());
+    EXPECT_FALSE(object["started"].toBool());
+}
+
+// ---- config, get, set ----
+
+class ZarvikIoPortTest : public FunctionWindowTest<TSwitchBoxForm> {
+protected:
+    ZarvikIoPortTest()
+        : FunctionWindowTest(SwitchBoxForm) {}
+    // The switch box's accesses for an action, then the program's for a command, on fresh cards
+    // that both start from `config` and `latches`.
+    void ExpectSameAccesses(uint8_t config, uint8_t portBLatch,
+                            const std::function<void(TSwitchBoxForm&)>& action,
+                            const QStringList& command) {
+        sim.poke(Reg::PortB, portBLatch);
+        TSwitchBoxForm& window = Open(config);
+        sim.trace();
+        action(window);
+        const Trace windowTrace = sim.trace();
+        window.Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        FreshCard(sim, config);
+        sim.poke(Reg::PortB, portBLatch);
+        const CliRun run = RunCli(command);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        Trace cliTrace = CardAccesses(sim.trace());
+        // The switch box read the port block when it opened; the program reads it first.
+        ASSERT_FALSE(cliTrace.empty());
+        EXPECT_EQ(cliTrace.front(),
+                  TraceLine("RelInPortL", Reg::PortBlock,
+                            uint32_t(config) << 24 | uint32_t(portBLatch) << 8, 8));
+        cliTrace.erase(cliTrace.begin());
+        EXPECT_EQ(cliTrace, windowTrace);
+    }
+};
+
+TEST_F(ZarvikIoPortTest, ConfigWritesTheModeSetTheSwitchBoxWrites) {
+    const struct {
+        const char* name;
+        uint8_t config;
+        TRadioButton* TSwitchBoxForm::*radio;
+        QStringList command;
+    } cases[] = {
+        {"port B an output", 0x9B, &TSwitchBoxForm::OutputRadioB, {"config", "b=out"}},
+        {"port C high an output", 0x9B, &TSwitchBoxForm::OutputRadioCHi, {"config", "chi=out"}},
+        {"port A an input", 0x80, &TSwitchBoxForm::InputRadioA, {"config", "a=in"}},
+        {"port C low an input", 0x80, &TSwitchBoxForm::InputRadioCLo, {"config", "clo=in"}},
+        {"the direction it has: nothing", 0x9B, &TSwitchBoxForm::InputRadioA, {"config", "a=in"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameAccesses(
+            c.config, 0, [&](TSwitchBoxForm& window) { (window.*c.radio)->SetChecked(true); },
+            c.command);
+    }
+}
+
+TEST_F(ZarvikIoPortTest, SetWritesThePortByteTheSwitchBoxWrites) {
+    // Port B latch 0x41: switching bit 3 (DIO 11) writes 0x49; clearing bit 0 writes 0x40.
+    ExpectSameAccesses(
+        0x80, 0x41,
+        [](TSwitchBoxForm& window) { window.HighButtonClick(window.BitControls[1][3].HighButton); },
+        {"set", "b.3=1"});
+    ExpectSameAccesses(
+        0x80, 0x41,
+        [](TSwitchBoxForm& window) { window.LowButtonClick(window.BitControls[1][0].LowButton); },
+        {"set", "b.0", "0"});
+}
+
+TEST_F(ZarvikIoPortTest, GetReadsThePortBlockAsTheSwitchBoxPolls) {
+    sim.poke(Reg::PortB, 0x5A);
+    TSwitchBoxForm& window = Open(0x80);
+    sim.trace();
+    window.ReadTimeTimer(&window);
+    const Trace poll = sim.trace();
+    for (const char* what : {"all", "b", "b.1"}) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(RunCli({"get", what}).status, 0);
+        EXPECT_EQ(CardAccesses(sim.trace()), poll);
+    }
+}
+
+TEST(ZarvikIoPorts, ShowDirectionsAndLevelsAndReachTheLoopback) {
+    SimCard sim;
+    EXPECT_EQ(RunCli({"config"}).out, "a=in b=in chi=in clo=in\n");
+    EXPECT_EQ(RunCli({"config", "b=out", "c=in"}).out, "a=in b=out chi=in clo=in\n");
+    EXPECT_EQ(RunCli({"set", "b", "0x5A"}).out, "b=0x5A\n");
+    // Port B's pins drive port A's through the loopback cable.
+    EXPECT_EQ(RunCli({"get", "a"}).out, "0x5A\n");
+    EXPECT_EQ(RunCli({"set", "b.0=1"}).out, "b=0x5B\n");
+    EXPECT_EQ(RunCli({"get", "a.0"}).out, "1\n");
+    EXPECT_EQ(RunCli({"get"}).out, "a=0x5B b=0x5B c=0x00\n");
+    const CliRun json = RunCli({"get", "--json"});
+    EXPECT_EQ(json.out, "{\"a\":91,\"b\":91,\"c\":0}\n");
+}
+
+// ---- measure ----
+
+class ZarvikIoMeasureTest : public FunctionWindowTest<TPulseInForm> {
+protected:
+    ZarvikIoMeasureTest()
+        : FunctionWindowTest(PulseInForm) {}
+};
+
+TEST_F(ZarvikIoMeasureTest, ShowsThePulseInputWindowsTextsForATrainFromPulse) {
+    sim.manualClock();
+    ASSERT_EQ(
+        RunCli({"pulse", "8", "--continuous", "--high-going", "--freq", "250kHz", "--duty", "75%"})
+            .status,
+        0);
+    ASSERT_EQ(RunCli({"pulse", "10", "--continuous", "--high-going", "--active", "500us",
+                      "--inactive", "100us"})
+                  .status,
+              0);
+    sim.advance(1'000'000);
+    for (const bool highLow : {true, false}) {
+        SCOPED_TRACE(highLow ? "high / low" : "PWM");
+        const CliRun run = highLow ? RunCli({"measure"}) : RunCli({"measure", "--pwm"});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        TPulseInForm& window = Open(0x99); // as the program left it: A in, B out
+        window.InBitModeRadios->SetItemIndex(highLow ? 0 : 1);
+        window.PollTimeTimer(&window);
+        QStringList expected;
+        for (int bit = 0; bit < 8; ++bit)
+            expected << QStringLiteral("Bit %1  %2  %3")
+                            .arg(bit)
+                            .arg(window.InBitRows[bit].PulseReadout->Caption(),
+                                 window.InBitRows[bit].FreqReadout->Caption());
+        EXPECT_EQ(run.out.trimmed().split('\n'), expected);
+        window.Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const CliRun two = RunCli({"measure", "0", "2"});
+    EXPECT_EQ(two.out, "Bit 0  3µs / 1µs  250kHz\nBit 2  500µs / 100µs  1.67kHz\n");
+}
+
+TEST(ZarvikIoMeasure, WatchReadsAgainEvery100Milliseconds) {
+    SimCard sim;
+    const CliRun run = RunCli({"measure", "1", "--watch", "350ms", "--json"});
+    EXPECT_EQ(run.status, 0);
+    // Three polls at 100, 200 and 300 ms, one JSON line each.
+    EXPECT_EQ(run.out.count('\n'), 3) << run.out.toStdString();
+    EXPECT_TRUE(run.out.startsWith(R"({"bits":[{"bit":1,)")) << run.out.toStdString();
+}
+
+// ---- monitor ----
+
+class ZarvikIoMonitor : public ::testing::Test {
+protected:
+    ZarvikIoMonitor() { EXPECT_EQ(RunCli({"config", "a=in", "b=out"}).status, 0); }
+    // Runs the command on a thread of its own; returns once its worker waits for an interrupt.
+    std::future<CliRun> StartMonitor(const QStringList& arguments) {
+        auto run = std::async(std::launch::async, [arguments] { return RunCli(arguments); });
+        const auto hangGuard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ZarvikSim::WaitingCalls(0) == 0 && std::chrono::steady_clock::now() < hangGuard)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(ZarvikSim::WaitingCalls(0), 1);
+        return run;
+    }
+    static CliRun Result(std::future<CliRun>& run) {
+        EXPECT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        return run.get();
+    }
+
+    SimCard sim;
+};
+
+// The last JSON line: the total once the worker has ended.
+QJsonObject Total(const CliRun& run) {
+    return QJsonDocument::fromJson(run.out.trimmed().section('\n', -1).toUtf8()).object();
+}
+
+TEST_F(ZarvikIoMonitor, CountsTheInterruptsOfATrainExactly) {
+    for (const int pulses : {1, 5, 200}) {
+        SCOPED_TRACE(pulses);
+        auto monitor = StartMonitor({"monitor", "--json", "--count", QString::number(pulses)});
+        // Each pulse of bit 8 rises once on bit 0, whose event the monitor enabled.
+        SendPulse(8, pulses, true, 2, 2, false);
+        const CliRun run = Result(monitor);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(Total(run)["total"].toInt(), pulses) << run.out.toStdString();
+        EXPECT_EQ(Total(run)["status"].toString(), "Aborted");
+        EXPECT_EQ(ZarvikSim::InterruptsTaken(0), uint64_t(pulses));
+        FreshCard(sim, 0x99); // A in, B out
+    }
+}
+
+TEST_F(ZarvikIoMonitor, EnablesTheEventsAsTheWindowDoes) {
+    sim.trace();
+    ASSERT_EQ(RunCli({"monitor", "--timeout", "10ms"}).status, 0);
+    Trace perBit;
+    for (uint32_t bit = 0; bit < 24; ++bit) {
+        perBit.push_back(TraceLine("RelOutPortB", Reg::BitReg(bit, Reg::BitEventCfg), 0x82, 2));
+        perBit.push_back(TraceLine("RelOutPortB", Reg::BitReg(bit, Reg::BitCount), 0x02, 2));
+    }
+    EXPECT_EQ(Writes(sim.trace()), perBit);
+    ASSERT_EQ(RunCli({"monitor", "--base28", "--timeout", "10ms"}).status, 0);
+    EXPECT_EQ(Writes(sim.trace()), Trace{TraceLine("RelOutPortB", Reg::Reg28, 0xFF, 2)});
+}
+
+TEST_F(ZarvikIoMonitor, EndsOnItsTimeoutAndSaysWhetherTheCountCame) {
+    const CliRun quiet = RunCli({"monitor", "--json", "--timeout", "100ms"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err.toStdString();
+    EXPECT_EQ(Total(quiet)["total"].toInt(), 0);
+    EXPECT_EQ(Total(quiet)["status"].toString(), "Aborted");
+
+    auto monitor = StartMonitor({"monitor", "--count", "3", "--timeout", "300ms"});
+    SendPulse(8, 2, true, 2, 2, false);
+    const CliRun short_ = Result(monitor);
+    EXPECT_EQ(short_.status, 1);
+    EXPECT_EQ(short_.err, "zarvik-io: 2 of 3 interrupts seen\n");
+    EXPECT_TRUE(short_.out.startsWith("total 2 interrupts in ")) << short_.out.toStdString();
+}
+
+TEST_F(ZarvikIoMonitor, EndsCleanlyOnCtrlC) {
+    struct sigaction before {};
+    sigaction(SIGINT, nullptr, &before);
+    auto monitor = StartMonitor({"monitor", "--json"});
+    SendPulse(8, 7, true, 2, 2, false);
+    std::raise(SIGINT);
+    const CliRun run = Result(monitor);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(Total(run)["status"].toString(), "Aborted");
+    // Every interrupt taken before the stop is counted.
+    EXPECT_EQ(uint64_t(Total(run)["total"].toInt()), ZarvikSim::InterruptsTaken(0));
+    struct sigaction after {};
+    sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler); // Ctrl+C ends the program again
+}
+
+TEST_F(ZarvikIoMonitor, AFailedWaitEndsWithItsCode) {
+    ZarvikSim::FailNextWait(0, 31);
+    const CliRun run = RunCli({"monitor", "--timeout", "60"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zarvik-io: waiting for interrupts failed: Error 1F\n");
+}
+
+// ---- bad input ----
+
+TEST(ZarvikIoBadInput, EachGetsAClearMessageAndItsStatusAndWritesNothing) {
+    const struct {
+        QStringList arguments;
+        int status;
+        const char* message;
+        const char* cards = nullptr; // ZARVIK_SIM_CARDS-style list, when not the default
+    } cases[] = {
+        {{}, 2, "no command given (zarvik-io --help lists them)"},
+        {{"blink"}, 2, "unknown command \"blink\" (zarvik-io --help lists them)"},
+        {{"get", "--speed"}, 2, "Unknown option 'speed'. (zarvik-io --help tells more)"},
+        {{"pulse", "8", "--freq", "fast"}, 2, "--freq fast: a frequency such as 500kHz"},
+        {{"pulse", "8", "--freq", "5 parsecs"}, 2, "--freq 5 parsecs: a frequency such as 500kHz"},
+        {{"pulse", "8", "--freq", "100MHz"},
+         2,
+         "--freq 100MHz is above the highest frequency the card sends, 62.5MHz (a period of 2 "
+         "ticks)"},
+        {{"pulse", "8", "--freq", "1kHz"},
+         2,
+         "--freq 1kHz is below the lowest frequency the card sends, 1.91kHz (a period of 65536 "
+         "ticks)"},
+        {{"pulse", "8", "--duty", "0.1%"},
+         2,
+         "--duty 0.1% leaves no active tick in a period of 250 ticks; the lowest duty cycle "
+         "there is 0.4% (1 tick)"},
+        {{"pulse", "8", "--freq", "62.5MHz", "--duty", "80%"},
+         2,
+         "--duty 80% leaves no inactive tick in a period of 2 ticks; the highest duty cycle there "
+         "is 50% (1 tick active)"},
+        {{"pulse", "8", "--duty", "150%"},
+         2,
+         "--duty 150% leaves no inactive tick in a period of 250 ticks; the highest duty cycle "
+         "there is 99.6% (249 ticks active)"},
+        {{"pulse", "8", "--active", "1ns"},
+         2,
+         "--active 1ns is shorter than one tick; the shortest side is 8ns (1 tick)"},
+        {{"pulse", "8", "--inactive", "1ms"},
+         2,
+         "--inactive 1ms is longer than the card's longest side, 524µs (65535 ticks)"},
+        {{"pulse", "8", "--active", "5"}, 2, "--active 5: a time such as 1us or 125ns"},
+        {{"pulse", "8", "--active", "1us", "--freq", "1MHz"},
+         2,
+         "give either --freq/--duty or --active/--inactive"},
+        {{"pulse", "8", "--count", "0"}, 2, "--count 0: a number from 1 to 255"},
+        {{"pulse", "8", "--count", "256"}, 2, "--count 256: a number from 1 to 255"},
+        {{"pulse", "8", "--count", "3", "--continuous"}, 2, "give either --count or --continuous"},
+        {{"pulse", "16"}, 2, "bit 16: pulses go out on bits 8 to 15 (port B)"},
+        {{"pulse", "7"}, 2, "bit 7: pulses go out on bits 8 to 15 (port B)"},
+        {{"pulse"}, 2, "pulse needs the bit to send on, 8 to 15"},
+        {{"measure", "8"}, 2, "bit 8: pulses are measured on bits 0 to 7 (port A)"},
+        {{"measure", "--watch", "-1"}, 2, "--watch -1: a time above 0, such as 5, 2.5s or 300ms"},
+        {{"measure", "--watch", "0"}, 2, "--watch 0: a time above 0, such as 5, 2.5s or 300ms"},
+        {{"set", "b", "256"}, 2, "\"256\": a port value is 0 to 255, such as 0x5A or 0b01011010"},
+        {{"set", "b", "0x1G"}, 2, "\"0x1G\": a port value is 0 to 255, such as 0x5A or 0b01011010"},
+        {{"set", "b.8=1"}, 2, "\"b.8\": a bit of a port is 0 to 7, as in b.3"},
+        {{"set", "b.3=2"}, 2, "\"2\": a level is 0 or 1"},
+        {{"set", "d", "1"}, 2, "\"d\": a port is a, b or c"},
+        {{"set", "b"},
+         2,
+         "set needs a port and a value (set b 0x5A) or a bit and a level (set b.3=1)"},
+        {{"config", "b=sideways"}, 2, "\"b=sideways\": a direction such as a=in or b=out"},
+        {{"config", "e=in"}, 2, "\"e=in\": the ports are a, b, c, chi and clo"},
+        {{"get", "a", "b"}, 2, "unexpected argument \"b\""},
+        {{"--card", "x", "get"}, 2, "--card x: a card number such as 0"},
+        // The card refuses, or there is none to drive.
+        {{"set", "a", "1"},
+         1,
+         "port a is an input: nothing written (zarvik-io config a=out makes it an output)"},
+        {{"set", "c.2=1"},
+         1,
+         "port clo is an input: nothing written (zarvik-io config clo=out makes it an output)"},
+        {{"--card", "7", "get"}, 1, "no card 7: the driver reports 2 card(s)"},
+        {{"get"},
+         1,
+         "no supported card among the 0 the driver reports (zarvik-io cards lists them)",
+         ""},
+        {{"--card", "1", "pulse", "8"}, 1, "card 1: <Error 5 Querying>", "Bench=0E57;!5"},
+        {{"pulse", "8", "--card", "1"},
+         1,
+         "card 1 is not one this program drives: [1] Scope [1234]",
+         "Bench=0E57;Scope=1234"},
+        {{"get"},
+         1,
+         "no supported card among the 1 the driver reports (zarvik-io cards lists them)",
+         "Scope=1234"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        SimCard sim;
+        if (c.cards) {
+            std::string errors;
+            sim.withCards(ZarvikSim::ParseCardList(c.cards, errors));
+        }
+        const CliRun run = RunCli(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, QStringLiteral("zarvik-io: ") + QString::fromUtf8(c.message) + "\n");
+        EXPECT_EQ(run.out, QString());
+        EXPECT_EQ(Writes(sim.trace()), Trace{});
+    }
+}
+
+TEST(ZarvikIoBadInput, JsonErrorsAreJsonToo) {
+    SimCard sim;
+    const CliRun run = RunCli({"--json", "pulse", "3"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "{\"error\":\"bit 3: pulses go out on bits 8 to 15 (port B)\"}\n");
+}
+
+// ---- cards, help ----
+
+TEST(ZarvikIoCards, ListsTheCardsAsTheCardSelectionShowsThem) {
+    SimCard sim;
+    std::string errors;
+    sim.withCards(ZarvikSim::ParseCardList("Scope=1234;Bench=0E57;!2;Spare=2E50", errors));
+    EXPECT_EQ(RunCli({"cards"}).out, "[0] Scope [1234]  (not supported)\n"
+                                     "[1] Bench [0E57]  (default)\n"
+                                     "[2] <Error 2 Querying>\n"
+                                     "[3] Spare [2E50]\n");
+    const QJsonObject json =
+        QJsonDocument::fromJson(RunCli({"cards", "--json"}).out.toUtf8()).object();
+    EXPECT_EQ(json["default"].toInt(), 1);
+    EXPECT_EQ(json["cards"][2]["error"].toString(), "<Error 2 Querying>");
+    EXPECT_EQ(json["cards"][0]["supported"].toBool(), false);
+    // Every command on a card takes the default one, as the application selects it.
+    sim.trace();
+    RunCli({"get"});
+    EXPECT_EQ(CardAccesses(sim.trace()), Trace{"RelInPortL 1 0x0000 0x9B000000"});
+}
+
+TEST(ZarvikIoHelp, EveryCommandHasItsHelp) {
+    SimCard sim;
+    const CliRun help = RunCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* command : {"cards", "config", "get", "set", "pulse", "measure", "monitor"}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(help.out.contains(QStringLiteral("\n  %1 ").arg(command)));
+        const CliRun own = RunCli({command, "--help"});
+        EXPECT_EQ(own.status, 0);
+        EXPECT_TRUE(own.out.startsWith(
+            QStringLiteral("Usage: zarvik-io [--card N] [--json] %1 [options]").arg(command)))
+            << own.out.toStdString();
+    }
+    EXPECT_TRUE(RunCli({"pulse", "--help"}).out.contains("--no-start"));
+    EXPECT_EQ(sim.trace(), Trace{}); // help touches no card
+}
+
+// ---- units ----
+
+TEST(ZarvikIoUnits, ParsesEngineeringUnits) {
+    const struct {
+        std::optional<double> (*parse)(const QString&);
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {ParseFrequency, "500kHz", 500e3},
+        {ParseFrequency, "0.5 MHz", 0.5e6},
+        {ParseFrequency, "2000", 2000},
+        {ParseFrequency, "1.5e3hz", 1500},
+        {ParseFrequency, "62.5mhz", 62.5e6},
+        {ParseFrequency, "-5kHz", std::nullopt},
+        {ParseFrequency, "kHz", std::nullopt},
+        {ParseFrequency, "5 kHz x", std::nullopt},
+        {ParseFrequency, "1e999", std::nullopt},
+        {ParseFrequency, "nan", std::nullopt},
+        {ParseTime, "1us", 1e-6},
+        {ParseTime, "1µs", 1e-6},
+        {ParseTime, "125ns", 125e-9},
+        {ParseTime, "2 ms", 2e-3},
+        {ParseTime, ".5s", 0.5},
+        {ParseTime, "5", std::nullopt},
+        {ParseTime, "5min", std::nullopt},
+        {ParsePercent, "50%", 0.5},
+        {ParsePercent, "12.5", 0.125},
+        {ParsePercent, "50%%", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto value = c.parse(QString::fromUtf8(c.text));
+        ASSERT_EQ(value.has_value(), c.value.has_value());
+        if (value)
+            EXPECT_DOUBLE_EQ(*value, *c.value);
+    }
+    EXPECT_EQ(ParseUnsigned("0x5A", 255), 0x5Au);
+    EXPECT_EQ(ParseUnsigned("0b0101", 255), 5u);
+    EXPECT_EQ(ParseUnsigned("010", 255), 10u); // decimal, not octal
+    EXPECT_EQ(ParseUnsigned("256", 255), std::nullopt);
+    EXPECT_EQ(ParseUnsigned("+1", 255), std::nullopt);
+    EXPECT_EQ(ParseUnsigned("0x", 255), std::nullopt);
+    EXPECT_EQ(ParseUnsigned("99999999999999999999999", 255), std::nullopt);
+}
+
+} // namespace
