@@ -581,8 +581,7 @@ TEST(ZarvikIoUnits, ParsesEngineeringUnits) {
         SCOPED_TRACE(c.text);
         const auto value = c.parse(QString::fromUtf8(c.text));
         ASSERT_EQ(value.has_value(), c.value.has_value());
-        if (value)
-            EXPECT_DOUBLE_EQ(*value, *c.value);
+        EXPECT_DOUBLE_EQ(value.value_or(0), c.value.value_or(0));
     }
     EXPECT_EQ(ParseUnsigned("0x5A", 255), 0x5Au);
     EXPECT_EQ(ParseUnsigned("0b0101", 255), 5u);
