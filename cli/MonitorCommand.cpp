@@ -111,10 +111,10 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
         deadline =
             start + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(
                         SecondsOption(parser, QStringLiteral("timeout"))));
-    Enable(parser);
-
-    TTally tally;
+    // Ctrl+C stops the count from here on; the events are enabled once it can.
     TStopSignal stop;
+    Enable(parser);
+    TTally tally;
     auto thread = TThread::CreateRunning<TCountingThread>(tally, stop, wanted);
     uint64_t lastCount = 0;
     for (auto nextReport = start + std::chrono::seconds(1);;) {

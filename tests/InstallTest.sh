@@ -26,6 +26,13 @@ kill "$program"
 wait "$program" 2>/dev/null || true
 echo "ok: $prefix/bin/zarvik-dio started with no environment set"
 
+# shellcheck disable=SC2086
+env -i PATH=/usr/bin:/bin ${ZARVIK_EMULATOR:-} "$prefix/bin/zarvik-io" cards >"$runtime/cards"
+grep -q '^\[0\] .* \[0E57\]  (default)$' "$runtime/cards"
+echo "ok: the installed zarvik-io lists the cards"
+[ -s "$prefix/share/man/man1/zarvik-io.1" ] || { echo "FAIL: no manual page" >&2; exit 1; }
+echo "ok: manual page installed"
+
 entry="$prefix/share/applications/zarvik-dio.desktop"
 desktop-file-validate "$entry"
 echo "ok: desktop entry valid"

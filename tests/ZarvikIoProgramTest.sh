@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# zarvik-io as a script runs it: its exit statuses, the simulated card's settings, nothing written
+# on refused input, and a monitor that Ctrl+C ends cleanly. A build for another processor runs
+# through its emulator (ZARVIK_EMULATOR).
+set -uo pipefail
+program=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+check() { # description condition...
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $what" >&2
+        sed 's/^/  out: /' "$work/out" >&2
+        sed 's/^/  err: /' "$work/err" >&2
+    fi
+}
+
+expect_status() { # status description [VAR=value...] -- arguments...
+    local want=$1 what=$2
+    shift 2
+    local settings=()
+    while [ "$1" != "--" ]; do
+        settings+=("$1")
+        shift
+    done
+    shift
+    # shellcheck disable=SC2086
+    env "${settings[@]}" ${ZARVIK_EMULATOR:-} "$program" "$@" >"$work/out" 2>"$work/err"
+    local got=$?
+    check "$what: exit status $got, expected $want" [ "$got" = "$want" ]
+}
+
+no_writes() {
+    ! grep -q '^RelOut' "$work/trace"
+}
+
+expect_status 0 "help" -- --help
+check "help lists monitor" grep -q '^  monitor ' "$work/out"
+expect_status 0 "pulse help" -- pulse --help
+check "pulse help names --freq" grep -q -- '--freq <F>' "$work/out"
+expect_status 2 "unknown command" -- blink
+check "unknown command named" grep -q 'unknown command "blink"' "$work/err"
+
+rm -f "$work/trace"
+expect_status 2 "malformed frequency" ZARVIK_SIM_TRACE="$work/trace" -- pulse 8 --freq 5parsecs
+check "malformed frequency: nothing written" no_writes
+expect_status 1 "write to an input port" ZARVIK_SIM_TRACE="$work/trace" -- set a 0x01
+check "input port: nothing written" no_writes
+expect_status 1 "no card" ZARVIK_SIM_CARDS= ZARVIK_SIM_TRACE="$work/trace" -- get
+expect_status 1 "failing query" ZARVIK_SIM_CARDS='Bench=0E57;!5' -- --card 1 get
+check "failing query named" grep -q 'card 1: <Error 5 Querying>' "$work/err"
+expect_status 1 "absent card" -- --card 9 config b=out
+check "absent card: nothing written" no_writes
+
+rm -f "$work/trace"
+expect_status 0 "pulse" ZARVIK_SIM_TRACE="$work/trace" -- --json pulse 9 --freq 1MHz --count 3
+check "pulse started bit 9" grep -qx 'RelOutPortL 0 0x0050 0x00000200' "$work/trace"
+check "pulse reports JSON" grep -q '"periodTicks":125' "$work/out"
+
+expect_status 0 "monitor timeout" -- monitor --timeout 200ms
+check "monitor timeout total" grep -q '^total 0 interrupts in .* (Aborted)$' "$work/out"
+
+# Ctrl+C once the events are enabled (the 48th write of the trace): a clean end with the total.
+rm -f "$work/trace"
+# shellcheck disable=SC2086
+ZARVIK_SIM_TRACE="$work/trace" ${ZARVIK_EMULATOR:-} "$program" monitor --json >"$work/out" \
+    2>"$work/err" &
+monitor=$!
+for ((i = 0; i < 600; ++i)); do # a hang guard of a minute
+    [ "$(grep -c '^RelOutPortB' "$work/trace" 2>/dev/null)" = 48 ] && break
+    sleep 0.1
+done
+kill -INT "$monitor"
+wait "$monitor"
+status=$?
+check "monitor Ctrl+C: exit status $status" [ "$status" = 0 ]
+check "monitor Ctrl+C: the total" grep -q '"status":"Aborted"' "$work/out"
+check "monitor Ctrl+C: the abort" grep -q '^AbortRequest 0' "$work/trace"
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
