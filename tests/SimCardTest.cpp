@@ -530,4 +530,98 @@ TEST(SimCardTrace, FileGetsTheSameLines) {
     EXPECT_EQ(text, "GetNumCards 2\nRelOutPortB 0 0x0003 0x90\nRelInPortB 0 0x0003 0x90\n");
 }
 
+// ---- the state kept from one program to the next (ZARVIK_SIM_STATE) ----
+
+class SimCardState : public ::testing::Test {
+protected:
+    SimCardState() {
+        std::remove(path.c_str());
+        setenv("ZARVIK_SIM_STATE", path.c_str(), 1);
+        ZarvikSim::Reset();
+    }
+    ~SimCardState() override {
+        unsetenv("ZARVIK_SIM_STATE");
+        unsetenv("ZARVIK_SIM_CARDS");
+        ZarvikSim::Reset();
+        std::remove(path.c_str());
+    }
+    // The end of one program and the start of the next.
+    static void NextProgram() {
+        ZarvikSim::SaveState();
+        ZarvikSim::Reset();
+    }
+    // What the next program says on standard error as it starts.
+    static std::string NextProgramsMessages() {
+        testing::internal::CaptureStderr();
+        ZarvikSim::Reset();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    const std::string path = testing::TempDir() + "zarvik-state-test.txt";
+};
+
+TEST_F(SimCardState, RegistersPinsAndTrainsCarryOverToTheNextProgram) {
+    RelOutPortB(0, Reg::PortConfig, 0x99); // port A in, port B out
+    RelOutPortB(0, Reg::PortB, 0x5A);
+    RelOutPortL(0, Reg::Reg30, 0x12345678);
+    RelOutPortB(0, Reg::BitReg(11, Reg::BitOutCtl),
+                Reg::OutCtl::HighGoing | Reg::OutCtl::Continuous);
+    RelOutPort(0, Reg::BitReg(11, Reg::BitActiveTime), 375);
+    RelOutPort(0, Reg::BitReg(11, Reg::BitInactiveTime), 125);
+    RelOutPortL(0, Reg::PulseStart, Reg::PulseStartMask(11));
+    RelOutPortB(1, Reg::PortConfig, 0x80);
+    RelOutPortB(1, Reg::PortC, 0xC3);
+    NextProgram();
+
+    EXPECT_EQ(RelInPortB(0, Reg::PortConfig), 0x99);
+    EXPECT_EQ(RelInPortL(0, Reg::Reg30), 0x12345678u);
+    EXPECT_EQ(RelInPortB(1, Reg::PortC), 0xC3); // every card keeps its own
+    // The train runs on: bit 3 measures it through the loopback.
+    ZarvikSim::UseManualClock(true);
+    ZarvikSim::AdvanceClock(2'000);
+    EXPECT_EQ(RelInPortL(0, Reg::BitReg(3, Reg::BitPeriod)), 500u);
+    EXPECT_EQ(RelInPort(0, Reg::BitReg(3, Reg::BitActiveTime)), 375);
+    EXPECT_EQ(RelInPortB(0, Reg::PortA) & ~0x08, 0x5A & ~0x08);
+}
+
+TEST_F(SimCardState, OnlyCardsThatAreStillThereTakeTheirState) {
+    RelOutPortB(0, Reg::PortConfig, 0x80);
+    RelOutPortB(1, Reg::PortConfig, 0x80);
+    ZarvikSim::SaveState();
+    setenv("ZARVIK_SIM_CARDS", "Other=1234;Second=2E50", 1);
+    EXPECT_EQ(NextProgramsMessages(), "");
+    EXPECT_EQ(RelInPortB(0, Reg::PortConfig), 0x9B); // another card now: power-on
+    EXPECT_EQ(RelInPortB(1, Reg::PortConfig), 0x80);
+}
+
+TEST_F(SimCardState, AFileThatHoldsNoStateGivesAMessageAndPowerOn) {
+    RelOutPortB(0, Reg::PortConfig, 0x80);
+    ZarvikSim::SaveState();
+    std::ifstream saved(path);
+    std::string header, card0;
+    std::getline(saved, header);
+    std::getline(saved, card0);
+    saved.close();
+    ASSERT_EQ(header, "zarvik-sim-state 1");
+    const std::string cut = card0.substr(0, card0.size() / 2);
+    const std::string message = "ZARVIK_SIM_STATE: " + path +
+                                " holds no state of the simulated card; every card starts at "
+                                "power-on\n";
+    for (const std::string& text :
+         {std::string("garbage"), "zarvik-sim-state 2\n" + card0 + "\n", header + "\n" + cut + "\n",
+          header + "\n" + card0 + " 7\n", header + "\n0 3671 x\n", std::string("\x00\xff", 2)}) {
+        SCOPED_TRACE(text.substr(0, 40));
+        std::ofstream(path, std::ios::trunc) << text;
+        EXPECT_EQ(NextProgramsMessages(), message);
+        EXPECT_EQ(RelInPortB(0, Reg::PortConfig), 0x9B);
+    }
+    // The file as it was written, and no file at all, start quietly.
+    std::ofstream(path, std::ios::trunc) << header << '\n' << card0 << '\n';
+    EXPECT_EQ(NextProgramsMessages(), "");
+    EXPECT_EQ(RelInPortB(0, Reg::PortConfig), 0x80);
+    std::remove(path.c_str());
+    EXPECT_EQ(NextProgramsMessages(), "");
+    EXPECT_EQ(RelInPortB(0, Reg::PortConfig), 0x9B);
+}
+
 } // namespace

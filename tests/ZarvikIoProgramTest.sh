@@ -64,6 +64,24 @@ expect_status 0 "pulse" ZARVIK_SIM_TRACE="$work/trace" -- --json pulse 9 --freq 
 check "pulse started bit 9" grep -qx 'RelOutPortL 0 0x0050 0x00000200' "$work/trace"
 check "pulse reports JSON" grep -q '"periodTicks":125' "$work/out"
 
+# A bench script on the simulated card, its state kept from one command to the next.
+state="$work/state"
+expect_status 0 "kept: config" ZARVIK_SIM_STATE="$state" -- config a=in b=out
+expect_status 0 "kept: set" ZARVIK_SIM_STATE="$state" -- set b 0x5A
+expect_status 0 "kept: get" ZARVIK_SIM_STATE="$state" -- get a
+check "kept: the loopback shows port B on port A" grep -qx '0x5A' "$work/out"
+expect_status 0 "kept: pulse" ZARVIK_SIM_STATE="$state" -- pulse 8 --freq 250kHz --duty 25% \
+    --continuous
+expect_status 0 "kept: measure" ZARVIK_SIM_STATE="$state" -- measure 0
+check "kept: the train is measured" grep -qx 'Bit 0  3µs / 1µs  250kHz' "$work/out"
+expect_status 0 "kept: monitor" ZARVIK_SIM_STATE="$state" -- monitor --count 100 --timeout 60
+at_least_100() {
+    local total
+    total=$(sed -n 's/^total \([0-9]*\) interrupts.*/\1/p' "$work/out")
+    [ -n "$total" ] && [ "$total" -ge 100 ]
+}
+check "kept: the train's interrupts counted" at_least_100
+
 expect_status 0 "monitor timeout" -- monitor --timeout 200ms
 check "monitor timeout total" grep -q '^total 0 interrupts in .* (Aborted)$' "$work/out"
 

@@ -10,12 +10,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <utility>
 
 namespace ZarvikSim {
@@ -43,7 +46,9 @@ private:
                NanosecondsPerTick;
     }
 
-    const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
+    // The steady clock's own origin (the boot, on Linux): a tick means the same moment in every
+    // program on the machine, which a state kept from one program to the next needs.
+    const std::chrono::steady_clock::time_point epoch_{};
     std::atomic<bool> manual_{false};
     std::atomic<Tick> manualTicks_{0};
 };
@@ -85,6 +90,23 @@ public:
         clock_.SetManual(false);
         trace_.Keep(false);
         trace_.OpenFromEnvironment();
+        LoadState();
+    }
+    void SaveState() {
+        if (statePath_.empty())
+            return;
+        // Written beside and then renamed, so that a reader never sees half a state.
+        const std::string written = statePath_ + ".new";
+        std::ofstream out(written, std::ios::trunc);
+        out << StateHeader << '\n';
+        for (size_t card = 0; card < slots_.size(); ++card) {
+            const std::lock_guard lock(slots_[card]->mutex);
+            out << card << ' ' << slots_[card]->setup.deviceId;
+            slots_[card]->model.Save(out);
+        }
+        out.close();
+        if (!out || std::rename(written.c_str(), statePath_.c_str()) != 0)
+            std::cerr << "ZARVIK_SIM_STATE: could not write " << statePath_ << '\n';
     }
     void WakeAll() {
         for (auto& slot : slots_) {
@@ -94,7 +116,42 @@ public:
     }
 
 private:
-    Board() { Configure(CardsFromEnvironment()); }
+    Board() {
+        Configure(CardsFromEnvironment());
+        LoadState();
+    }
+    ~Board() { SaveState(); }
+
+    // With ZARVIK_SIM_STATE=FILE the cards keep their state in FILE from one program to the next.
+    void LoadState() {
+        const char* path = std::getenv("ZARVIK_SIM_STATE");
+        statePath_ = path ? path : "";
+        std::ifstream in(statePath_);
+        if (statePath_.empty() || !in)
+            return; // the first program: every card starts at power-on
+        std::string header;
+        std::getline(in, header);
+        bool valid = header == StateHeader;
+        // One line per card: its number, its identifier and its state, nothing after.
+        for (std::string line; valid && std::getline(in, line);) {
+            std::istringstream entry(line);
+            size_t card = 0;
+            uint32_t deviceId = 0;
+            valid = bool(entry >> card >> deviceId);
+            // A card list changed since: only the cards that are still there take their state.
+            CardModel ignored;
+            Slot* slot = Find(int32_t(std::min<size_t>(card, INT32_MAX)));
+            const bool same = slot && slot->setup.deviceId == deviceId;
+            valid = valid && (same ? slot->model : ignored).Load(entry) && (entry >> std::ws).eof();
+        }
+        if (!valid) {
+            std::cerr << "ZARVIK_SIM_STATE: " << statePath_
+                      << " holds no state of the simulated card; every card starts at power-on\n";
+            for (auto& slot : slots_)
+                slot->model = CardModel();
+        }
+    }
+    static constexpr const char* StateHeader = "zarvik-sim-state 1";
 
     static std::vector<CardSpec> CardsFromEnvironment() {
         const char* setting = std::getenv("ZARVIK_SIM_CARDS");
@@ -109,6 +166,7 @@ private:
     std::vector<std::unique_ptr<Slot>> slots_;
     Clock clock_;
     Trace trace_;
+    std::string statePath_;
 };
 
 Board& board() {
@@ -243,6 +301,10 @@ std::vector<std::string> TakeTrace() {
 void KeepTrace(bool keep) {
     board().Log().Keep(keep);
 }
+void SaveState() {
+    board().SaveState();
+}
+
 void Reset() {
     board().Reset();
 }

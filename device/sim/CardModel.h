@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <unordered_map>
 
@@ -40,7 +41,16 @@ public:
     // When the next interrupt from a pin edge falls due, if one will.
     std::optional<Tick> NextInterruptDue(Tick now) const;
 
+    // The whole state as one line of text, for a later program on the same machine (the ticks are
+    // those of its steady clock).
+    void Save(std::ostream& out) const;
+    // Restores what Save wrote; false, and the model unchanged, for any other text.
+    bool Load(std::istream& in);
+
 private:
+    template <class Archive, class Model>
+    friend void CardModelFields(Archive& archive, Model& model);
+
     // What drives a pin: the port latch, or a generator while it runs.
     struct Signal {
         bool latch = false;

@@ -35,9 +35,11 @@ std::vector<CardSpec> DefaultCards();
 // named on `errors`, one line each.
 std::vector<CardSpec> ParseCardList(const std::string& text, std::string& errors);
 
-// Back to the start: cards and trace file from the environment, fresh registers, steady clock,
-// no trace kept in memory.
+// Back to the start: cards, trace file and kept state (ZARVIK_SIM_STATE) from the environment,
+// steady clock, no trace kept in memory.
 void Reset();
+// Writes the cards' state to the ZARVIK_SIM_STATE file, as the end of a program does.
+void SaveState();
 void ConfigureCards(std::vector<CardSpec> cards);
 
 // Sets a register byte without its side effects and without a trace line (e.g. a PortConfig that
