@@ -1,5 +1,11 @@
 #pragma once
 
-// The program's name, desktop entry and icon, by which desktops group and show its windows. The
-// icon is drawn from its SVG at a size only when a window system asks for that size.
+class QWidget;
+
+// The program's name and desktop entry, by which desktops group and show its windows; before the
+// first window is created.
 void SetApplicationIdentity();
+// The icon of every window, set once `firstWindow` has painted for the first time: drawing it
+// through Qt's SVG icon engine (a plugin loaded for it) then does not delay the first window. It is
+// drawn at a size only when a window system asks for that size.
+void SetWindowIconAfterFirstPaint(QWidget* firstWindow);

@@ -13,6 +13,7 @@ int main(int /*argc*/, char* argv[]) {
     {
         TApplication application;
         application.CreateForm(MainForm);
+        SetWindowIconAfterFirstPaint(MainForm);
         exitCode = application.Run();
     } // every window goes with the application object, before the card table
     return exitCode;

@@ -102,6 +102,7 @@ int Child(const std::string& mode, char* argv0) {
     SetApplicationIdentity();
     TApplication application;
     application.CreateForm(MainForm);
+    SetWindowIconAfterFirstPaint(MainForm);
     FirstPaint watch(MainForm, report);
     return application.Run();
 }
