@@ -1,8 +1,9 @@
 #include "ApplicationIdentity.h"
 
+#include "ProgramIcon.h"
+
 #include <QApplication>
 #include <QEvent>
-#include <QIcon>
 #include <QWidget>
 
 namespace {
@@ -21,7 +22,7 @@ public:
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zarvik-dio.svg")));
+                    QApplication::setWindowIcon(ProgramIcon());
                     deleteLater();
                 },
                 Qt::QueuedConnection);

@@ -29,6 +29,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # Dependencies from the binaries (dpkg-shlibdeps); the two private libraries are ours.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
-# Qt loads its platform plugins and the SVG icon engine at run time: no library names them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+# Qt loads its platform plugins at run time: no library names them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 include(CPack)
