@@ -1,9 +1,11 @@
 // The program's start-up and memory against a minimal Qt Widgets program (one window showing a
 // line of text) on the same platform.
-// Each run starts both as fresh processes, alternately (7 times each), and takes the time from the
+// Each run starts both as fresh processes, alternately (15 times each), and takes the time from the
 // start of the process to the first painting of its main window; the medians and their ratio are
-// printed (target: at most 1.10). Then the resident memory once the main window shows, and with
-// every function window open and polling for a second, against the minimal program's.
+// printed (target: at most 1.10), and beside them the processor time each process had used by then,
+// which other work on a busy machine disturbs less. Then the resident memory once the main window
+// shows, and with every function window open and polling for a second, against the minimal
+// program's.
 //   startup_bench              (Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise)
 
 #include "ApplicationIdentity.h"
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -62,10 +65,17 @@ private:
     std::function<void()> then_;
 };
 
-// What a child prints: the clock at its main window's first painting, and its resident memory
-// then or with every window open.
-void Report(int64_t painted, long kilobytes) {
-    std::printf("%lld %ld\n", static_cast<long long>(painted), kilobytes);
+int64_t ProcessorNanoseconds() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return int64_t(used.tv_sec) * 1'000'000'000 + used.tv_nsec;
+}
+
+// What a child prints: the clock and its processor time at its main window's first painting, and
+// its resident memory then or with every window open.
+void Report(int64_t painted, int64_t processor, long kilobytes) {
+    std::printf("%lld %lld %ld\n", static_cast<long long>(painted),
+                static_cast<long long>(processor), kilobytes);
     std::fflush(stdout);
 }
 
@@ -76,10 +86,12 @@ int Child(const std::string& mode, char* argv0) {
     const bool everyWindow = mode == "program-all";
     const bool settle = mode != "program" && mode != "bare";
     int64_t painted = 0;
+    int64_t processor = 0;
     const auto report = [&] {
         painted = painted ? painted : Now();
+        processor = processor ? processor : ProcessorNanoseconds();
         if (!settle) {
-            Report(painted, ResidentKilobytes());
+            Report(painted, processor, ResidentKilobytes());
             QCoreApplication::exit(0);
             return;
         }
@@ -88,7 +100,7 @@ int Child(const std::string& mode, char* argv0) {
                                     MainForm->PulseOutButton, MainForm->EventCountButton})
                 button->OnClick(button);
         QTimer::singleShot(1000, [&] {
-            Report(painted, ResidentKilobytes());
+            Report(painted, processor, ResidentKilobytes());
             QCoreApplication::exit(0);
         });
     };
@@ -109,6 +121,7 @@ int Child(const std::string& mode, char* argv0) {
 
 struct Sample {
     double milliseconds = 0;
+    double processorMilliseconds = 0;
     long kilobytes = 0;
 };
 
@@ -117,13 +130,14 @@ Sample Spawn(const char* self, const char* mode) {
     const int64_t start = Now();
     FILE* child = popen(command.c_str(), "r");
     long long painted = 0;
+    long long processor = 0;
     long kilobytes = 0;
-    if (!child || std::fscanf(child, "%lld %ld", &painted, &kilobytes) != 2) {
+    if (!child || std::fscanf(child, "%lld %lld %ld", &painted, &processor, &kilobytes) != 3) {
         std::fprintf(stderr, "startup_bench: the %s child reported nothing\n", mode);
         std::exit(1);
     }
     pclose(child);
-    return {double(painted - start) / 1e6, kilobytes};
+    return {double(painted - start) / 1e6, double(processor) / 1e6, kilobytes};
 }
 
 } // namespace
@@ -133,20 +147,28 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
         return Child(argv[2], argv[0]);
 
-    constexpr int Runs = 7;
-    std::vector<double> program, bare;
+    constexpr int Runs = 15;
+    std::vector<double> program, bare, programProcessor, bareProcessor;
     Spawn(argv[0], "bare"); // warms the file cache for both
     Spawn(argv[0], "program");
-    std::printf("run  program ms  minimal Qt ms\n");
+    std::printf("run  program ms  minimal Qt ms   processor ms: program  minimal Qt\n");
     for (int run = 1; run <= Runs; ++run) {
-        program.push_back(Spawn(argv[0], "program").milliseconds);
-        bare.push_back(Spawn(argv[0], "bare").milliseconds);
-        std::printf("%d    %9.1f  %10.1f\n", run, program.back(), bare.back());
+        const Sample ours = Spawn(argv[0], "program");
+        const Sample minimal = Spawn(argv[0], "bare");
+        program.push_back(ours.milliseconds);
+        bare.push_back(minimal.milliseconds);
+        programProcessor.push_back(ours.processorMilliseconds);
+        bareProcessor.push_back(minimal.processorMilliseconds);
+        std::printf("%-4d %10.1f %14.1f %22.1f %11.1f\n", run, program.back(), bare.back(),
+                    programProcessor.back(), bareProcessor.back());
     }
-    const double ratio = Median(program) / Median(bare);
     std::printf("start-up to the first painted main window, medians of %d: program %.1f ms, "
                 "minimal Qt %.1f ms, ratio %.2f (target <= 1.10)\n",
-                Runs, Median(program), Median(bare), ratio);
+                Runs, Median(program), Median(bare), Median(program) / Median(bare));
+    std::printf("processor time by then, medians: program %.1f ms, minimal Qt %.1f ms, ratio "
+                "%.2f\n",
+                Median(programProcessor), Median(bareProcessor),
+                Median(programProcessor) / Median(bareProcessor));
 
     const Sample bareMemory = Spawn(argv[0], "bare-settled");
     const Sample startMemory = Spawn(argv[0], "program-settled");
