@@ -53,23 +53,24 @@ void ReportReadings(const std::vector<int>& bits, bool highLow, TCliOutput& outp
 void Run(const QCommandLineParser& parser, TCliOutput& output) {
     const std::vector<int> bits = Bits(parser);
     const bool highLow = !parser.isSet(QStringLiteral("pwm"));
+    // The readings fall due on one schedule from the start, however long each takes.
+    const auto start = TStopSignal::TClock::now();
     std::optional<TStopSignal::TClock::time_point> end;
     if (parser.isSet(QStringLiteral("watch")))
-        end = TStopSignal::TClock::now() +
+        end = start +
               std::chrono::duration_cast<TStopSignal::TClock::duration>(
                   std::chrono::duration<double>(SecondsOption(parser, QStringLiteral("watch"))));
     // As the window does on opening: port A's pins are measured, not driven.
     SetPortDirection(Reg::Config::PortAInput, true);
-    if (!end) {
-        ReportReadings(bits, highLow, output);
+    ReportReadings(bits, highLow, output);
+    if (!end)
         return;
-    }
     TStopSignal stop;
-    for (auto next = TStopSignal::TClock::now() + PollInterval; next <= *end && !stop.Signalled();
-         next += PollInterval) {
+    for (auto next = start + PollInterval; next <= *end; next += PollInterval) {
         stop.Wait(next);
-        if (!stop.Signalled())
-            ReportReadings(bits, highLow, output);
+        if (stop.Signalled())
+            return;
+        ReportReadings(bits, highLow, output);
     }
 }
 
@@ -77,8 +78,8 @@ void AddOptions(QCommandLineParser& parser) {
     parser.addOptions({
         {QStringLiteral("pwm"), QStringLiteral("Show the duty cycle instead of high / low times.")},
         {QStringLiteral("watch"),
-         QStringLiteral("Read again every 100 ms for this long (seconds, or a time such as "
-                        "500ms); Ctrl+C ends it."),
+         QStringLiteral("Read at once and again every 100 ms for this long (seconds, or a time "
+                        "such as 500ms); Ctrl+C ends it."),
          QStringLiteral("SECONDS")},
     });
 }

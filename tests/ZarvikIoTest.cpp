@@ -304,8 +304,8 @@ TEST(ZarvikIoMeasure, WatchReadsAgainEvery100Milliseconds) {
     SimCard sim;
     const CliRun run = RunCli({"measure", "1", "--watch", "350ms", "--json"});
     EXPECT_EQ(run.status, 0);
-    // Three polls at 100, 200 and 300 ms, one JSON line each.
-    EXPECT_EQ(run.out.count('\n'), 3) << run.out.toStdString();
+    // Readings at once and at 100, 200 and 300 ms, one JSON line each.
+    EXPECT_EQ(run.out.count('\n'), 4) << run.out.toStdString();
     EXPECT_TRUE(run.out.startsWith(R"({"bits":[{"bit":1,)")) << run.out.toStdString();
 }
 
