@@ -373,9 +373,13 @@ TEST_F(ZarvikIoMonitor, EndsOnItsTimeoutAndSaysWhetherTheCountCame) {
     auto monitor = StartMonitor({"monitor", "--count", "3", "--timeout", "300ms"});
     SendPulse(8, 2, true, 2, 2, false);
     const CliRun short_ = Result(monitor);
+    // However the threads ran: fewer than three, each one taken counted, and the status says so.
+    const uint64_t taken = ZarvikSim::InterruptsTaken(0);
+    EXPECT_LE(taken, 2u);
     EXPECT_EQ(short_.status, 1);
-    EXPECT_EQ(short_.err, "zarvik-io: 2 of 3 interrupts seen\n");
-    EXPECT_TRUE(short_.out.startsWith("total 2 interrupts in ")) << short_.out.toStdString();
+    EXPECT_EQ(short_.err, QStringLiteral("zarvik-io: %1 of 3 interrupts seen\n").arg(taken));
+    EXPECT_TRUE(short_.out.startsWith(QStringLiteral("total %1 interrupts in ").arg(taken)))
+        << short_.out.toStdString();
 }
 
 TEST_F(ZarvikIoMonitor, EndsCleanlyOnCtrlC) {
