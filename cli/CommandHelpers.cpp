@@ -19,7 +19,8 @@ uint32_t UnsignedOption(const QCommandLineParser& parser, const QString& name, u
     return *value;
 }
 
-double SecondsOption(const QCommandLineParser& parser, const QString& name) {
+std::chrono::steady_clock::duration DurationOption(const QCommandLineParser& parser,
+                                                   const QString& name) {
     const QString text = parser.value(name);
     auto seconds = ParseTime(text);
     if (!seconds)
@@ -28,5 +29,6 @@ double SecondsOption(const QCommandLineParser& parser, const QString& name) {
     if (!seconds || *seconds <= 0 || *seconds > Longest)
         throw UsageError(
             QStringLiteral("--%1 %2: a time above 0, such as 5, 2.5s or 300ms").arg(name, text));
-    return *seconds;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(*seconds));
 }

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 
+#include <chrono>
 #include <vector>
 
 // One subcommand of zarvik-io: its options, and what it does with the parsed line. Running throws
@@ -31,5 +32,6 @@ QStringList Positionals(const QCommandLineParser& parser, qsizetype max);
 // A number option's value within [min, max], or a usage error that names the option.
 uint32_t UnsignedOption(const QCommandLineParser& parser, const QString& name, uint32_t min,
                         uint32_t max);
-// Seconds of a "--watch"/"--timeout" style option: a plain number of seconds or a time with unit.
-double SecondsOption(const QCommandLineParser& parser, const QString& name);
+// The time of a "--watch"/"--timeout" style option: a plain number of seconds or a time with unit.
+std::chrono::steady_clock::duration DurationOption(const QCommandLineParser& parser,
+                                                   const QString& name);

@@ -13,20 +13,19 @@
 
 namespace {
 
-constexpr int MeasuredBits = 8;
 constexpr std::chrono::milliseconds PollInterval{100}; // the window's poll
 
 std::vector<int> Bits(const QCommandLineParser& parser) {
     std::vector<int> bits;
-    for (const QString& text : Positionals(parser, MeasuredBits)) {
-        const auto bit = ParseUnsigned(text, MeasuredBits - 1);
+    for (const QString& text : Positionals(parser, Reg::MeasuredBits)) {
+        const auto bit = ParseUnsigned(text, Reg::MeasuredBits - 1);
         if (!bit)
             throw UsageError(
                 QStringLiteral("bit %1: pulses are measured on bits 0 to 7 (port A)").arg(text));
         bits.push_back(int(*bit));
     }
     if (bits.empty())
-        for (int bit = 0; bit < MeasuredBits; ++bit)
+        for (int bit = 0; bit < Reg::MeasuredBits; ++bit)
             bits.push_back(bit);
     return bits;
 }
@@ -57,9 +56,7 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
     const auto start = TStopSignal::TClock::now();
     std::optional<TStopSignal::TClock::time_point> end;
     if (parser.isSet(QStringLiteral("watch")))
-        end = start +
-              std::chrono::duration_cast<TStopSignal::TClock::duration>(
-                  std::chrono::duration<double>(SecondsOption(parser, QStringLiteral("watch"))));
+        end = start + DurationOption(parser, QStringLiteral("watch"));
     // As the window does on opening: port A's pins are measured, not driven.
     SetPortDirection(Reg::Config::PortAInput, true);
     ReportReadings(bits, highLow, output);

@@ -108,9 +108,7 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
     std::optional<TClock::time_point> deadline;
     const TClock::time_point start = TClock::now();
     if (parser.isSet(QStringLiteral("timeout")))
-        deadline =
-            start + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(
-                        SecondsOption(parser, QStringLiteral("timeout"))));
+        deadline = start + DurationOption(parser, QStringLiteral("timeout"));
     // Ctrl+C stops the count from here on; the events are enabled once it can.
     TStopSignal stop;
     Enable(parser);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int BitsPerPort = 8;
 const QStringList PortNames{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
 
 // The ports and halves that a direction bit governs, in the order they are shown.
@@ -41,7 +40,7 @@ TPortBit ParsePortBit(const QString& text) {
     const QStringList parts = text.split(QLatin1Char('.'));
     TPortBit target{PortIndex(parts.first()), std::nullopt};
     if (parts.size() == 2) {
-        const auto bit = ParseUnsigned(parts.at(1), BitsPerPort - 1);
+        const auto bit = ParseUnsigned(parts.at(1), Reg::BitsPerPort - 1);
         if (!bit || parts.at(1).startsWith(QLatin1String("0x")))
             throw UsageError(
                 QStringLiteral("\"%1\": a bit of a port is 0 to 7, as in b.3").arg(text));
@@ -144,8 +143,8 @@ void RunGet(const QCommandLineParser& parser, TCliOutput& output) {
 
 // Refuses a write to any bit of `port` (or to `bit` alone) that is an input.
 void RequireOutput(uint8_t config, int port, std::optional<int> bit) {
-    for (int n = bit.value_or(0); n <= bit.value_or(BitsPerPort - 1); ++n) {
-        const uint32_t dioBit = uint32_t(port * BitsPerPort + n);
+    for (int n = bit.value_or(0); n <= bit.value_or(Reg::BitsPerPort - 1); ++n) {
+        const uint32_t dioBit = uint32_t(port * Reg::BitsPerPort + n);
         if (!Reg::Config::IsInput(config, dioBit))
             continue;
         QString name = PortNames.at(port);

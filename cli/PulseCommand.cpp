@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int32_t FirstOutputBit = 8;
-constexpr int32_t LastOutputBit = 15;
-constexpr int32_t Continuous = 256;
 constexpr int32_t ShortestPeriod = PeriodTicks(FreqTrackTop - 2);
 constexpr int32_t LongestPeriod = PeriodTicks(0);
 constexpr int32_t LongestSide = 65'535;
@@ -118,7 +115,7 @@ TPulseTiming Timing(const QCommandLineParser& parser) {
 int32_t Count(const QCommandLineParser& parser) {
     const bool continuous = parser.isSet(QStringLiteral("continuous"));
     if (!parser.isSet(QStringLiteral("count")))
-        return continuous ? Continuous : 1;
+        return continuous ? ContinuousPulses : 1;
     if (continuous)
         throw UsageError(QStringLiteral("give either --count or --continuous"));
     return int32_t(UnsignedOption(parser, QStringLiteral("count"), 1, 255));
@@ -128,8 +125,9 @@ int32_t OutputBit(const QCommandLineParser& parser) {
     const QStringList positionals = Positionals(parser, 1);
     if (positionals.isEmpty())
         throw UsageError(QStringLiteral("pulse needs the bit to send on, 8 to 15"));
-    const auto bit = ParseUnsigned(positionals.first(), LastOutputBit);
-    if (!bit || int32_t(*bit) < FirstOutputBit)
+    constexpr int32_t LastBit = Reg::FirstPulseOutputBit + Reg::PulseOutputBits - 1;
+    const auto bit = ParseUnsigned(positionals.first(), LastBit);
+    if (!bit || int32_t(*bit) < Reg::FirstPulseOutputBit)
         throw UsageError(QStringLiteral("bit %1: pulses go out on bits 8 to 15 (port B)")
                              .arg(positionals.first()));
     return int32_t(*bit);
@@ -162,18 +160,19 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
                  TicksText(timing.Inactive), FormatTime(timing.Inactive / TicksPerSecond),
                  TicksText(period))
             .arg(frequency, dutyText);
-    output.Report(text, {{QStringLiteral("bit"), bit},
-                         {QStringLiteral("count"), count == Continuous ? QJsonValue() : count},
-                         {QStringLiteral("continuous"), count == Continuous},
-                         {QStringLiteral("highGoing"), highGoing},
-                         {QStringLiteral("started"), !autoOutput},
-                         {QStringLiteral("activeTicks"), timing.Active},
-                         {QStringLiteral("inactiveTicks"), timing.Inactive},
-                         {QStringLiteral("periodTicks"), qint64(period)},
-                         {QStringLiteral("frequency"), frequency},
-                         {QStringLiteral("frequencyHz"), TicksPerSecond / double(period)},
-                         {QStringLiteral("duty"), dutyText},
-                         {QStringLiteral("dutyRatio"), duty}});
+    output.Report(text,
+                  {{QStringLiteral("bit"), bit},
+                   {QStringLiteral("count"), count == ContinuousPulses ? QJsonValue() : count},
+                   {QStringLiteral("continuous"), count == ContinuousPulses},
+                   {QStringLiteral("highGoing"), highGoing},
+                   {QStringLiteral("started"), !autoOutput},
+                   {QStringLiteral("activeTicks"), timing.Active},
+                   {QStringLiteral("inactiveTicks"), timing.Inactive},
+                   {QStringLiteral("periodTicks"), qint64(period)},
+                   {QStringLiteral("frequency"), frequency},
+                   {QStringLiteral("frequencyHz"), TicksPerSecond / double(period)},
+                   {QStringLiteral("duty"), dutyText},
+                   {QStringLiteral("dutyRatio"), duty}});
 }
 
 void AddOptions(QCommandLineParser& parser) {

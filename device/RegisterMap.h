@@ -29,7 +29,12 @@ inline constexpr uint32_t BitPwmActive = 0x34;
 inline constexpr uint32_t BitPeriod = 0x40;
 
 inline constexpr int PortCount = 3; // A, B and C at offsets 0..2, eight DIO bits each
+inline constexpr int BitsPerPort = 8;
 inline constexpr int DioBitCount = 24;
+// Pulse measurement on bits 0..7 (port A), pulse generators on bits 8..15 (port B).
+inline constexpr int MeasuredBits = 8;
+inline constexpr int FirstPulseOutputBit = 8;
+inline constexpr int PulseOutputBits = 8;
 inline constexpr uint32_t BitBlockBase = 0x100;
 inline constexpr uint32_t BitBlockSize = 0x100;
 

@@ -4,11 +4,6 @@
 #include "RegisterMap.h"
 #include "Zarvik.h"
 
-namespace {
-constexpr int32_t FirstOutputBit = 8;
-constexpr int32_t OutputBits = 8;
-} // namespace
-
 void SetPortDirection(uint8_t direction, bool input) {
     const uint8_t config = RelInPortB(CardNum, Reg::PortConfig);
     RelOutPortB(CardNum, Reg::PortConfig, input ? config | direction : config & ~direction);
@@ -16,11 +11,11 @@ void SetPortDirection(uint8_t direction, bool input) {
 
 void SendPulse(int32_t bit, int32_t count, bool highGoing, uint16_t activeTicks,
                uint16_t inactiveTicks, bool autoOutput) {
-    if (bit < FirstOutputBit || bit >= FirstOutputBit + OutputBits)
+    if (bit < Reg::FirstPulseOutputBit || bit >= Reg::FirstPulseOutputBit + Reg::PulseOutputBits)
         return; // not a pulse output: no bit block to program
     const auto block = uint32_t(bit);
     uint8_t control = highGoing ? Reg::OutCtl::HighGoing : 0;
-    if (count == 256)
+    if (count == ContinuousPulses)
         control |= Reg::OutCtl::Continuous;
     else
         RelOutPortB(CardNum, Reg::BitReg(block, Reg::BitCount), uint8_t(count));

@@ -10,8 +10,11 @@
 // PortConfig and writes it back with that bit changed.
 void SetPortDirection(uint8_t direction, bool input);
 
-// Programs the bit block of `bit` (8..15) and, unless `autoOutput`, starts it. A count of 256
-// sends a continuous train.
+// The pulse count that sends a continuous train.
+inline constexpr int32_t ContinuousPulses = 256;
+
+// Programs the bit block of `bit` (8..15) and, unless `autoOutput`, starts it. A count of
+// ContinuousPulses sends a continuous train.
 void SendPulse(int32_t bit, int32_t count, bool highGoing, uint16_t activeTicks,
                uint16_t inactiveTicks, bool autoOutput);
 

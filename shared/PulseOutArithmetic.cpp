@@ -1,5 +1,6 @@
 #include "PulseOutArithmetic.h"
 
+#include "CardOperations.h"
 #include "EngineeringFormat.h"
 #include "ExtendedRounding.h"
 #include "RegisterMap.h"
@@ -26,7 +27,7 @@ uint16_t InactiveTicks(int32_t period, uint16_t activeTicks) {
 }
 
 QString PulseCountText(int32_t count) {
-    if (count == 256)
+    if (count == ContinuousPulses)
         return QStringLiteral("PWM");
     if (count == 1)
         return QStringLiteral("1 Pulse");

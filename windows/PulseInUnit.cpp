@@ -9,10 +9,6 @@
 
 TPulseInForm* PulseInForm = nullptr;
 
-namespace {
-constexpr int MeasuredBits = 8;
-} // namespace
-
 TPulseInForm::TPulseInForm(QWidget* owner)
     : TForm(owner) {
     LayOut();
@@ -43,7 +39,7 @@ void TPulseInForm::LayOut() {
 void TPulseInForm::FormCreate(TComponent*) {
     ApplySystemFont(Font());
     InBitRows[0] = {InBitPulseLabel0, InBitFreqLabel0};
-    for (int n = 1; n < MeasuredBits; ++n) {
+    for (int n = 1; n < Reg::MeasuredBits; ++n) {
         CloneControl(this, InBitLabel0, n, cdDown)->SetCaption(QStringLiteral("Bit %1").arg(n));
         InBitRows[n].PulseReadout =
             static_cast<TLabel*>(CloneControl(this, InBitRows[0].PulseReadout, n, cdDown));
@@ -61,7 +57,7 @@ void TPulseInForm::FormClose(TComponent*, TCloseAction& action) {
 
 void TPulseInForm::PollTimeTimer(TComponent*) {
     const bool highLow = InBitModeRadios->ItemIndex() == 0;
-    for (int n = 0; n < MeasuredBits; ++n) {
+    for (int n = 0; n < Reg::MeasuredBits; ++n) {
         const TBitMeasurement measured = ReadBitMeasurement(n, highLow);
         InBitRows[n].PulseReadout->SetCaption(PulseReadoutText(measured, highLow));
         InBitRows[n].FreqReadout->SetCaption(FrequencyText(measured.Period));

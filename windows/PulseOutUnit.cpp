@@ -12,9 +12,6 @@ TPulseOutForm* PulseOutForm = nullptr;
 
 namespace {
 
-constexpr int GoButtons = 8;
-constexpr int32_t FirstOutputBit = 8;
-
 // A strip aligned to the top of its parent, `height` pixels tall.
 template <class Control>
 Control* MakeStrip(TControl* parent, const char* name, int top, int height) {
@@ -109,14 +106,14 @@ void TPulseOutForm::LayOut() {
     AOPCheck->SetAnchors(akTop | akRight | akBottom);
     GoButton0 = Make<TButton>(GoGroup, "GoButton0", {232, 16, 32, 24});
     GoButton0->SetCaption(QStringLiteral("B0"));
-    GoButton0->SetTag(FirstOutputBit);
+    GoButton0->SetTag(Reg::FirstPulseOutputBit);
 }
 
 void TPulseOutForm::FormCreate(TComponent*) {
     ApplySystemFont(Font());
     FitToContent();
     PulseDirCombo->SetItemIndex(0);
-    for (int n = 1; n < GoButtons; ++n)
+    for (int n = 1; n < Reg::PulseOutputBits; ++n)
         CloneControl(this, GoButton0, n, cdLeft)->SetCaption(QStringLiteral("B%1").arg(n));
     SetPortDirection(Reg::Config::PortBInput, false);
     DutyRatio = 0.5;

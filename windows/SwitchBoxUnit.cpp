@@ -13,7 +13,6 @@ TSwitchBoxForm* SwitchBoxForm = nullptr;
 
 namespace {
 
-constexpr int BitsPerPort = 8;
 constexpr int ColumnLeft = 304;
 constexpr int CellWidth = 32;
 constexpr int CellHeight = 16;
@@ -160,7 +159,7 @@ void TSwitchBoxForm::FormClose(TComponent*, TCloseAction& action) {
 
 void TSwitchBoxForm::ReplicateBits(int port, const TLabel* bitLabel) {
     const TBitControls& bit0 = BitControls[port][0];
-    for (int n = 1; n < BitsPerPort; ++n) {
+    for (int n = 1; n < Reg::BitsPerPort; ++n) {
         CloneControl(this, bitLabel, n, cdLeft)->SetCaption(QString::number(n));
         TBitControls& bit = BitControls[port][n];
         bit.HighButton = static_cast<TButton*>(CloneControl(this, bit0.HighButton, n, cdLeft));
@@ -209,7 +208,7 @@ void TSwitchBoxForm::DirRadioClick(TComponent*) {
 
 void TSwitchBoxForm::UpdateButtonVisibility() {
     for (int port = 0; port < Reg::PortCount; ++port)
-        for (int n = 0; n < BitsPerPort; ++n) {
+        for (int n = 0; n < Reg::BitsPerPort; ++n) {
             const TBitControls& bit = BitControls[port][n];
             const bool output = !Reg::Config::IsInput(PortBytes[Reg::PortConfig], port * 8 + n);
             bit.HighButton->SetVisible(output);
@@ -223,7 +222,7 @@ void TSwitchBoxForm::ReadTimeTimer(TComponent*) {
     if (PortBytes[Reg::PortConfig] != old)
         UpdateDirRadios(); // the configuration changed elsewhere: follow it, write nothing
     for (int port = 0; port < Reg::PortCount; ++port)
-        for (int n = 0; n < BitsPerPort; ++n)
+        for (int n = 0; n < Reg::BitsPerPort; ++n)
             BitControls[port][n].StateLabel->SetCaption(
                 (PortBytes[port] >> n) & 1 ? QStringLiteral("1") : QStringLiteral("0"));
 }
@@ -237,9 +236,9 @@ void TSwitchBoxForm::LowButtonClick(TComponent* sender) {
 }
 
 void TSwitchBoxForm::SwitchBit(int32_t bit, bool high) {
-    if (bit < 0 || bit >= Reg::PortCount * BitsPerPort || IsBitInput(uint32_t(bit)))
+    if (bit < 0 || bit >= Reg::PortCount * Reg::BitsPerPort || IsBitInput(uint32_t(bit)))
         return;
-    const int port = bit / BitsPerPort;
-    PortBytes[port] = SwitchedBit(PortBytes[port], bit % BitsPerPort, high);
+    const int port = bit / Reg::BitsPerPort;
+    PortBytes[port] = SwitchedBit(PortBytes[port], bit % Reg::BitsPerPort, high);
     RelOutPortB(CardNum, uint32_t(port), PortBytes[port]);
 }
