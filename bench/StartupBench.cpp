@@ -48,7 +48,9 @@ long ResidentKilobytes() {
     return 0;
 }
 
-// Calls `then` once, at the first painting of `window`.
+// Calls `then` once, as soon as the first painting of `window` is done: ahead of whatever else
+// waits in the event queue (the program's window icon, for one, which is set after the window
+// shows).
 class FirstPaint : public QObject {
 public:
     FirstPaint(QWidget* window, std::function<void()> then)
@@ -56,13 +58,22 @@ public:
         window->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && then_)
-            QTimer::singleShot(0, std::exchange(then_, nullptr));
+        if (event->type() == QEvent::Paint && then_ && !painted_) {
+            painted_ = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+        }
         return false;
+    }
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        std::exchange(then_, nullptr)();
+        return true;
     }
 
 private:
     std::function<void()> then_;
+    bool painted_ = false;
 };
 
 int64_t ProcessorNanoseconds() {

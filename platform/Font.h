@@ -4,6 +4,9 @@
 
 #include <functional>
 
+// The face the windows were designed in, a Windows face.
+inline constexpr char DesignFace[] = "MS Sans Serif";
+
 // A window's font as the layout describes it: a face and a height in pixels (negative: character
 // height; positive: cell height), with its own pixels-per-inch value that converts the height to a
 // size in points. Controls take the size in points over at the screen's resolution.
@@ -25,7 +28,7 @@ public:
 private:
     void Changed();
 
-    QString name_ = QStringLiteral("MS Sans Serif");
+    QString name_ = QString::fromLatin1(DesignFace);
     int height_ = -11;
     int pixelsPerInch_ = 96;
 };

@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Layout.h"
+#include "WinApi.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,7 +46,7 @@ void FitCellHeight(QFont& font, int cellHeight) {
 
 void TForm::ApplyFont() {
     QFont qtFont = font();
-    qtFont.setFamily(font_.Name());
+    qtFont.setFamily(DrawingFace(font_.Name()));
     // Controls take the size in points over at the screen's resolution; a positive height is the
     // height of the character cell, a line of text.
     const int points = font_.Size();

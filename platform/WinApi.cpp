@@ -1,5 +1,7 @@
 #include "WinApi.h"
 
+#include "Font.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
@@ -22,6 +24,14 @@ void Sleep(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+namespace {
+constexpr char LayoutFace[] = "Liberation Sans";
+
+bool Installed(const char* face) {
+    return QFontDatabase::families().contains(QLatin1String(face));
+}
+} // namespace
+
 std::optional<TMessageFont> SystemMessageFont() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !screen)
@@ -29,16 +39,22 @@ std::optional<TMessageFont> SystemMessageFont() {
     const QFont font = QApplication::font("QMessageBox");
     // A desktop that names no font leaves Qt's generic "Sans Serif": take the free face with the
     // metrics the windows were laid out for, at their size, if it is there.
-    constexpr char LayoutFace[] = "Liberation Sans";
     constexpr int LayoutPixels = 11;
-    if (font.family() == QLatin1String("Sans Serif") &&
-        QFontDatabase::families().contains(QLatin1String(LayoutFace)))
+    if (font.family() == QLatin1String("Sans Serif") && Installed(LayoutFace))
         return TMessageFont{QString::fromLatin1(LayoutFace), -LayoutPixels};
     const int height =
         font.pixelSize() > 0
             ? font.pixelSize()
             : int(std::lround(font.pointSizeF() * screen->logicalDotsPerInchY() / 72));
     return TMessageFont{font.family(), -height};
+}
+
+QString DrawingFace(const QString& face) {
+    // The message font's free face has the design metrics; Qt's own fallback would be one more
+    // face, loaded only for the moment before a window takes its font.
+    if (face == QLatin1String(DesignFace) && !Installed(DesignFace) && Installed(LayoutFace))
+        return QString::fromLatin1(LayoutFace);
+    return face;
 }
 
 namespace {

@@ -24,6 +24,10 @@ struct TMessageFont {
 // face the windows were laid out for (Liberation Sans, 8 points), when it is installed.
 std::optional<TMessageFont> SystemMessageFont();
 
+// The face to draw `face` in: the design face, where the system lacks it, in the same free face as
+// the message font; any other face as it is.
+QString DrawingFace(const QString& face);
+
 // The user's decimal symbol, "." when the system gives none; read again when the system announces
 // a change of the regional settings.
 QString DecimalSymbol();

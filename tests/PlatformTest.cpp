@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "LastError.h"
 #include "Messages.h"
+#include "QtPrinters.h"
 #include "StdCtrls.h"
 #include "Thread.h"
 #include "WinApi.h"
@@ -12,6 +13,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QTabBar>
 #include <QTest>
@@ -532,6 +535,31 @@ TEST(Form, APositiveFontHeightIsTheHeightOfALine) {
         larger.setPixelSize(font.pixelSize() + 1);
         EXPECT_GT(QFontMetrics(larger).height(), cell) << "the largest face that fits the cell";
     }
+}
+
+TEST(Form, DrawsTheDesignFaceInTheMessageFontsFreeFaceWhereTheSystemLacksIt) {
+    // The test machines have Liberation Sans and DejaVu Sans, and none of the Windows faces.
+    const QStringList installed = QFontDatabase::families();
+    ASSERT_TRUE(installed.contains(QStringLiteral("Liberation Sans")));
+    ASSERT_FALSE(installed.contains(QLatin1String(DesignFace)));
+    const struct {
+        const char* face;
+        const char* drawnIn;
+    } cases[] = {
+        {DesignFace, "Liberation Sans"},
+        {"DejaVu Sans", "DejaVu Sans"},
+        {"Tahoma", "Tahoma"}, // any other missing face is left to Qt's own fallback
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        TForm form;
+        form.Font().SetName(QString::fromLatin1(c.face));
+        EXPECT_EQ(form.Font().Name(), c.face) << "the window's font keeps its face";
+        EXPECT_EQ(form.font().family(), c.drawnIn);
+        EXPECT_EQ(form.font().pointSize(), 8);
+    }
+    TForm asLaidOut;
+    EXPECT_EQ(QFontInfo(asLaidOut.font()).family(), "Liberation Sans");
 }
 
 TEST(Label, ShowsLineBreaksAndKeepsItsCaption) {
