@@ -37,10 +37,5 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
 } // namespace
 
 TCommand CardsCommand() {
-    return {"cards",
-            "",
-            "List the cards as \"Card Selection\" shows them",
-            false,
-            [](QCommandLineParser&) {},
-            Run};
+    return {"cards", "", "List the cards as \"Card Selection\" shows them", false, Run};
 }

@@ -15,8 +15,8 @@ struct TCommand {
     const char* Arguments; // the positional part of its synopsis
     const char* Summary;
     bool NeedsCard; // runs on the selected card
-    void (*AddOptions)(QCommandLineParser& parser);
     void (*Run)(const QCommandLineParser& parser, TCliOutput& output);
+    void (*AddOptions)(QCommandLineParser& parser) = nullptr; // none: only the global ones
 };
 
 TCommand CardsCommand();

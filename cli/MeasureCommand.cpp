@@ -88,6 +88,6 @@ TCommand MeasureCommand() {
             "[BIT...]",
             "Show what bits 0 to 7 measure, as the pulse input window (all bits by default)",
             true,
-            AddOptions,
-            Run};
+            Run,
+            AddOptions};
 }

@@ -152,6 +152,6 @@ TCommand MonitorCommand() {
             "",
             "Enable the events and count the interrupts until --count, --timeout or Ctrl+C",
             true,
-            AddOptions,
-            Run};
+            Run,
+            AddOptions};
 }

@@ -52,19 +52,21 @@ TPortBit ParsePortBit(const QString& text) {
     return target;
 }
 
+QString DirectionWord(uint8_t config, uint8_t direction) {
+    return config & direction ? QStringLiteral("in") : QStringLiteral("out");
+}
+
 QString DirectionsText(uint8_t config) {
     QStringList parts;
     for (const auto& [name, direction] : Directions)
-        parts << QStringLiteral("%1=%2").arg(
-            QLatin1String(name), config & direction ? QLatin1String("in") : QLatin1String("out"));
+        parts << QLatin1String(name) + QLatin1Char('=') + DirectionWord(config, direction);
     return parts.join(QLatin1Char(' '));
 }
 
 QJsonObject DirectionsJson(uint8_t config) {
     QJsonObject json;
     for (const auto& [name, direction] : Directions)
-        json[QLatin1String(name)] =
-            config & direction ? QStringLiteral("in") : QStringLiteral("out");
+        json[QLatin1String(name)] = DirectionWord(config, direction);
     return json;
 }
 
@@ -183,24 +185,17 @@ void RunSet(const QCommandLineParser& parser, TCliOutput& output) {
 } // namespace
 
 TCommand ConfigCommand() {
-    return {"config",
-            "[a=in|out] [b=in|out] [c|chi|clo=in|out]",
-            "Show or set the port directions, written as one mode-set",
-            true,
-            [](QCommandLineParser&) {},
-            RunConfig};
+    return {"config", "[a=in|out] [b=in|out] [c|chi|clo=in|out]",
+            "Show or set the port directions, written as one mode-set", true, RunConfig};
 }
 
 TCommand GetCommand() {
-    return {"get", "[a|b|c|all|PORT.BIT]",     "Read the levels of the ports or of one bit",
-            true,  [](QCommandLineParser&) {}, RunGet};
+    return {"get", "[a|b|c|all|PORT.BIT]", "Read the levels of the ports or of one bit", true,
+            RunGet};
 }
 
 TCommand SetCommand() {
-    return {"set",
-            "PORT VALUE | PORT.BIT=LEVEL",
-            "Write an output port (set b 0x5A) or switch one of its bits (set b.3=1)",
-            true,
-            [](QCommandLineParser&) {},
+    return {"set", "PORT VALUE | PORT.BIT=LEVEL",
+            "Write an output port (set b 0x5A) or switch one of its bits (set b.3=1)", true,
             RunSet};
 }

@@ -201,7 +201,6 @@ void AddOptions(QCommandLineParser& parser) {
 } // namespace
 
 TCommand PulseCommand() {
-    return {
-        "pulse", "BIT",      "Send pulses on a bit of port B (8 to 15), as the pulse output window",
-        true,    AddOptions, Run};
+    return {"pulse", "BIT", "Send pulses on a bit of port B (8 to 15), as the pulse output window",
+            true,    Run,   AddOptions};
 }

@@ -88,7 +88,8 @@ int Run(const QStringList& arguments, TCliOutput& output, QTextStream& out) {
 
     QCommandLineParser parser;
     AddGlobalOptions(parser);
-    command->AddOptions(parser);
+    if (command->AddOptions)
+        command->AddOptions(parser);
     Parse(parser, QStringList{ProgramName} + rest.mid(1));
     output.Json = output.Json || parser.isSet(QStringLiteral("json"));
     if (global.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help"))) {

@@ -26,10 +26,6 @@ void Sleep(uint32_t milliseconds) {
 
 namespace {
 constexpr char LayoutFace[] = "Liberation Sans";
-
-bool Installed(const char* face) {
-    return QFontDatabase::families().contains(QLatin1String(face));
-}
 } // namespace
 
 std::optional<TMessageFont> SystemMessageFont() {
@@ -40,7 +36,8 @@ std::optional<TMessageFont> SystemMessageFont() {
     // A desktop that names no font leaves Qt's generic "Sans Serif": take the free face with the
     // metrics the windows were laid out for, at their size, if it is there.
     constexpr int LayoutPixels = 11;
-    if (font.family() == QLatin1String("Sans Serif") && Installed(LayoutFace))
+    if (font.family() == QLatin1String("Sans Serif") &&
+        QFontDatabase::families().contains(QLatin1String(LayoutFace)))
         return TMessageFont{QString::fromLatin1(LayoutFace), -LayoutPixels};
     const int height =
         font.pixelSize() > 0
@@ -52,9 +49,12 @@ std::optional<TMessageFont> SystemMessageFont() {
 QString DrawingFace(const QString& face) {
     // The message font's free face has the design metrics; Qt's own fallback would be one more
     // face, loaded only for the moment before a window takes its font.
-    if (face == QLatin1String(DesignFace) && !Installed(DesignFace) && Installed(LayoutFace))
-        return QString::fromLatin1(LayoutFace);
-    return face;
+    if (face != QLatin1String(DesignFace))
+        return face;
+    const QStringList installed = QFontDatabase::families();
+    return !installed.contains(face) && installed.contains(QLatin1String(LayoutFace))
+               ? QString::fromLatin1(LayoutFace)
+               : face;
 }
 
 namespace {

@@ -2,10 +2,10 @@
 // write, and real input through the Qt widgets.
 
 #include "ComCtrls.h"
-#include "FunctionWindowTest.h"
 #include "PulseInUnit.h"
 #include "PulseOutArithmetic.h"
 #include "PulseOutUnit.h"
+#include "PulseOutWindowTest.h"
 #include "QtPrinters.h"
 #include "RegisterMap.h"
 #include "StdCtrls.h"
@@ -25,16 +25,10 @@ std::string LongWrite(uint32_t offset, uint32_t value) {
     return TraceLine("RelOutPortL", offset, value, 8);
 }
 
-class PulseOutTest : public FunctionWindowTest<TPulseOutForm> {
+class PulseOutTest : public PulseOutWindowTest {
 protected:
-    PulseOutTest()
-        : FunctionWindowTest(PulseOutForm) {}
-    TButton* GoButton(int n) const {
-        for (TButton* button : PulseOutForm->GoGroup->findChildren<TButton*>())
-            if (button->Tag() == 8 + n)
-                return button;
-        return nullptr;
-    }
+    // The button "Bn".
+    TButton* GoButton(int n) const { return GoButtonOfBit(Reg::FirstPulseOutputBit + n); }
     void SetPeriod(int32_t ticks) { PulseOutForm->FreqTrack->SetPosition(FreqTrackTop - ticks); }
 };
 

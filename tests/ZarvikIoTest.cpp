@@ -8,6 +8,7 @@
 #include "PulseInUnit.h"
 #include "PulseOutArithmetic.h"
 #include "PulseOutUnit.h"
+#include "PulseOutWindowTest.h"
 #include "QtPrinters.h"
 #include "StdCtrls.h"
 #include "SwitchBoxUnit.h"
@@ -71,17 +72,7 @@ QString Exact(double value) {
 
 // ---- pulse ----
 
-class ZarvikIoPulseTest : public FunctionWindowTest<TPulseOutForm> {
-protected:
-    ZarvikIoPulseTest()
-        : FunctionWindowTest(PulseOutForm) {}
-    TButton* GoButton(int bit) const {
-        for (TButton* button : PulseOutForm->GoGroup->findChildren<TButton*>())
-            if (button->Tag() == bit)
-                return button;
-        return nullptr;
-    }
-};
+class ZarvikIoPulseTest : public PulseOutWindowTest {};
 
 TEST_F(ZarvikIoPulseTest, WritesWhatTheWindowWritesForTheSameSettings) {
     const struct {
@@ -127,8 +118,8 @@ TEST_F(ZarvikIoPulseTest, WritesWhatTheWindowWritesForTheSameSettings) {
             arguments << QStringLiteral("--freq") << Exact(TicksPerSecond / c.first) + "Hz"
                       << QStringLiteral("--duty") << Exact(100.0 * c.second / c.first) + "%";
         }
-        ASSERT_NE(GoButton(c.bit), nullptr);
-        window.GoButtonClick(GoButton(c.bit));
+        ASSERT_NE(GoButtonOfBit(c.bit), nullptr);
+        window.GoButtonClick(GoButtonOfBit(c.bit));
         const Trace windowTrace = sim.trace();
         window.Close();
 
