@@ -7,7 +7,8 @@
 // Exit statuses of zarvik-io.
 enum class TExitStatus : int {
     Success = 0,
-    CardError = 1,  // the driver or the card failed or refused; also a count not reached
+    CardError = 1,  // the driver or the card failed or refused; also a count not reached, and
+                    // output that could not be written
     UsageError = 2, // the command line asks for something malformed or impossible
 };
 

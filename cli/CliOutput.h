@@ -14,7 +14,8 @@ public:
     bool Json = false;
 
     // Writes the text in text mode, the object in JSON mode; each ends a line and is flushed, so
-    // that a script reading a pipe sees it at once.
+    // that a script reading a pipe sees it at once. Throws TCliError when the output cannot be
+    // written.
     void Report(const QString& text, const QJsonObject& json);
     void Error(const QString& message);
 

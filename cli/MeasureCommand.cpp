@@ -2,6 +2,7 @@
 
 #include "CardOperations.h"
 #include "Commands.h"
+#include "EngineeringFormat.h"
 #include "ReadoutTexts.h"
 #include "RegisterMap.h"
 #include "StopSignal.h"
@@ -9,6 +10,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -17,11 +20,13 @@ constexpr std::chrono::milliseconds PollInterval{100}; // the window's poll
 
 std::vector<int> Bits(const QCommandLineParser& parser) {
     std::vector<int> bits;
-    for (const QString& text : Positionals(parser, Reg::MeasuredBits)) {
+    for (const QString& text : parser.positionalArguments()) {
         const auto bit = ParseUnsigned(text, Reg::MeasuredBits - 1);
         if (!bit)
             throw UsageError(
                 QStringLiteral("bit %1: pulses are measured on bits 0 to 7 (port A)").arg(text));
+        if (std::find(bits.begin(), bits.end(), int(*bit)) != bits.end())
+            throw UsageError(QStringLiteral("bit %1 is given twice").arg(*bit));
         bits.push_back(int(*bit));
     }
     if (bits.empty())
@@ -30,13 +35,50 @@ std::vector<int> Bits(const QCommandLineParser& parser) {
     return bits;
 }
 
+// What a register holds when the measurement no longer fits it.
+constexpr uint16_t SaturatedSide = std::numeric_limits<uint16_t>::max();
+constexpr uint32_t SaturatedPeriod = std::numeric_limits<uint32_t>::max();
+const QString AtLeast = QStringLiteral("\u2265");
+const QString AtMost = QStringLiteral("\u2264");
+
+QString SideText(uint16_t ticks) {
+    const QString text = FormatTime(ticks / TicksPerSecond);
+    return ticks == SaturatedSide ? AtLeast + text : text;
+}
+
+// The window's texts; "——" until a complete cycle was seen, and a side or period that filled its
+// register marked as a bound (≥524µs, ≤0.0291Hz).
+QString PulseText(const TBitMeasurement& measured, bool highLow) {
+    if (measured.Period == 0)
+        return NoValueText();
+    if (!highLow)
+        return PulseReadoutText(measured, highLow);
+    return SideText(measured.High) + QStringLiteral(" / ") + SideText(measured.Low);
+}
+
+QString PeriodFrequencyText(uint32_t period) {
+    const QString text = FrequencyText(period);
+    return period == SaturatedPeriod ? AtMost + text : text;
+}
+
+QJsonArray Saturated(const TBitMeasurement& measured, bool highLow) {
+    QJsonArray names;
+    if (highLow && measured.High == SaturatedSide)
+        names.append(QStringLiteral("highTicks"));
+    if (highLow && measured.Low == SaturatedSide)
+        names.append(QStringLiteral("lowTicks"));
+    if (measured.Period == SaturatedPeriod)
+        names.append(QStringLiteral("periodTicks"));
+    return names;
+}
+
 void ReportReadings(const std::vector<int>& bits, bool highLow, TCliOutput& output) {
     QStringList lines;
     QJsonArray readings;
     for (const int bit : bits) {
         const TBitMeasurement measured = ReadBitMeasurement(bit, highLow);
-        const QString pulse = PulseReadoutText(measured, highLow);
-        const QString frequency = FrequencyText(measured.Period);
+        const QString pulse = PulseText(measured, highLow);
+        const QString frequency = PeriodFrequencyText(measured.Period);
         lines << QStringLiteral("Bit %1  %2  %3").arg(bit).arg(pulse, frequency);
         readings.append(QJsonObject{
             {QStringLiteral("bit"), bit},
@@ -44,7 +86,8 @@ void ReportReadings(const std::vector<int>& bits, bool highLow, TCliOutput& outp
             {QStringLiteral("frequency"), frequency},
             {highLow ? QStringLiteral("highTicks") : QStringLiteral("activeCount"), measured.High},
             {highLow ? QStringLiteral("lowTicks") : QStringLiteral("inactiveCount"), measured.Low},
-            {QStringLiteral("periodTicks"), qint64(measured.Period)}});
+            {QStringLiteral("periodTicks"), qint64(measured.Period)},
+            {QStringLiteral("saturated"), Saturated(measured, highLow)}});
     }
     output.Report(lines.join(QLatin1Char('\n')), {{QStringLiteral("bits"), readings}});
 }
@@ -57,8 +100,9 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
     std::optional<TStopSignal::TClock::time_point> end;
     if (parser.isSet(QStringLiteral("watch")))
         end = start + DurationOption(parser, QStringLiteral("watch"));
-    // As the window does on opening: port A's pins are measured, not driven.
-    SetPortDirection(Reg::Config::PortAInput, true);
+    // Port A's pins are measured, not driven, as the window makes it on opening; a mode-set only
+    // when it must change, since it clears every output latch.
+    EnsurePortDirection(Reg::Config::PortAInput, true);
     ReportReadings(bits, highLow, output);
     if (!end)
         return;

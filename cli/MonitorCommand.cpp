@@ -26,7 +26,8 @@ struct TTally {
     std::atomic<uint32_t> EndCode{0};
 };
 
-// Counts the interrupts; wakes the command when the wanted count is reached and when it ends.
+// Counts the interrupts; at the wanted count it stops waiting for more and wakes the command, as it
+// does when it ends.
 class TCountingThread : public TInterruptWaitThread {
 public:
     TCountingThread(TTally& tally, TStopSignal& stop, uint64_t wanted)
@@ -40,8 +41,10 @@ protected:
     bool WaitForRoom(const std::stop_token& stop) override { return !stop.stop_requested(); }
     void ReportStart() override {}
     void ReportInterrupt() override {
-        if (tally_.Count.fetch_add(1, std::memory_order_relaxed) + 1 == wanted_)
+        if (tally_.Count.fetch_add(1, std::memory_order_relaxed) + 1 == wanted_) {
+            Terminate(); // no further wait: the total is the count asked for
             stop_.Wake();
+        }
     }
     void ReportEnd(uint32_t code) override {
         tally_.EndCode = code;
@@ -58,9 +61,12 @@ private:
 void Enable(const QCommandLineParser& parser) {
     if (parser.isSet(QStringLiteral("per-bit")) && parser.isSet(QStringLiteral("base28")))
         throw UsageError(QStringLiteral("give either --per-bit or --base28"));
-    if (parser.isSet(QStringLiteral("base28")))
-        RelOutPortB(CardNum, Reg::Reg28, 0xFF); // as the window's Base+28 "Enable"
-    else
+    if (parser.isSet(QStringLiteral("base28"))) {
+        // As the window's Base+28 "Disable", then its "Enable": the card raises its event as the
+        // register goes from 00h to FFh, however an earlier run left it.
+        RelOutPortB(CardNum, Reg::Reg28, 0x00);
+        RelOutPortB(CardNum, Reg::Reg28, 0xFF);
+    } else
         WriteBitEvents(Reg::BitEventEnable, Reg::BitCountEventEnable); // its "Per Bit" "Enable"
 }
 
@@ -79,12 +85,28 @@ void ReportRunning(TCliOutput& output, uint64_t count, uint64_t rate, TClock::ti
                    {QStringLiteral("seconds"), elapsed}});
 }
 
+// Why the count ended, besides a failed wait.
+enum class TEndReason { CountReached, Timeout, Aborted };
+
+QString EndReasonText(TEndReason reason) {
+    switch (reason) {
+    case TEndReason::CountReached:
+        return QStringLiteral("Count reached");
+    case TEndReason::Timeout:
+        return QStringLiteral("Timeout");
+    case TEndReason::Aborted:
+        break;
+    }
+    return WaitEndText(ERROR_OPERATION_ABORTED); // Ctrl+C: "Aborted", as the window says
+}
+
 // The total once the thread has ended; a failed wait or a count not reached is an error.
-void ReportTotal(TCliOutput& output, const TTally& tally, uint64_t wanted,
+void ReportTotal(TCliOutput& output, const TTally& tally, uint64_t wanted, TEndReason reason,
                  TClock::time_point start) {
     const uint64_t total = tally.Count;
     const uint32_t code = tally.EndCode;
-    const QString status = WaitEndText(code);
+    const QString status =
+        code == ERROR_OPERATION_ABORTED ? EndReasonText(reason) : WaitEndText(code);
     const double elapsed = SecondsSince(start);
     output.Report(QStringLiteral("total %1 interrupts in %2s (%3)")
                       .arg(total)
@@ -115,12 +137,20 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
     TTally tally;
     auto thread = TThread::CreateRunning<TCountingThread>(tally, stop, wanted);
     uint64_t lastCount = 0;
+    TEndReason reason = TEndReason::Aborted;
     for (auto nextReport = start + std::chrono::seconds(1);;) {
         stop.Wait(deadline ? std::min(nextReport, *deadline) : nextReport);
         const uint64_t count = tally.Count;
-        if (tally.Ended || stop.Signalled() || (wanted != 0 && count >= wanted) ||
-            (deadline && TClock::now() >= *deadline))
+        if (wanted != 0 && count >= wanted) {
+            reason = TEndReason::CountReached;
             break;
+        }
+        if (tally.Ended || stop.Signalled())
+            break;
+        if (deadline && TClock::now() >= *deadline) {
+            reason = TEndReason::Timeout;
+            break;
+        }
         if (TClock::now() >= nextReport) {
             ReportRunning(output, count, count - lastCount, start);
             lastCount = count;
@@ -128,7 +158,7 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
         }
     }
     thread.reset(); // stops it as the window's "Abort Detect" does, and waits for its end
-    ReportTotal(output, tally, wanted, start);
+    ReportTotal(output, tally, wanted, reason, start);
 }
 
 void AddOptions(QCommandLineParser& parser) {
@@ -137,7 +167,8 @@ void AddOptions(QCommandLineParser& parser) {
          QStringLiteral("Enable the events of every input bit (the default).")},
         {QStringLiteral("base28"), QStringLiteral("Enable the Base+28 event instead.")},
         {QStringLiteral("count"),
-         QStringLiteral("Stop after N interrupts; the exit status is 1 when fewer came."),
+         QStringLiteral("Stop after N interrupts (the total is then N); the exit status is 1 "
+                        "when fewer came."),
          QStringLiteral("N")},
         {QStringLiteral("timeout"),
          QStringLiteral("Stop after this long (seconds, or a time such as 500ms)."),

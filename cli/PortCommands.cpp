@@ -75,12 +75,19 @@ QString ByteText(uint8_t value) {
            QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-// Applies "a=in" style assignments to a configuration.
+// The direction bits that a port name in an assignment governs: "c" both halves of port C.
+uint8_t DirectionBits(const QString& port) {
+    if (port == QLatin1String("c"))
+        return Reg::Config::PortCHighInput | Reg::Config::PortCLowInput;
+    for (const auto& [name, direction] : Directions)
+        if (port == QLatin1String(name))
+            return direction;
+    return 0;
+}
+
+// Applies "a=in" style assignments to a configuration; a port or half named twice is refused.
 uint8_t AssignDirections(uint8_t config, const QStringList& assignments) {
-    bool aIn = Reg::Config::IsInput(config, 0);
-    bool bIn = Reg::Config::IsInput(config, 8);
-    bool cLoIn = Reg::Config::IsInput(config, 16);
-    bool cHiIn = Reg::Config::IsInput(config, 20);
+    uint8_t assigned = 0;
     for (const QString& assignment : assignments) {
         const QStringList parts = assignment.toLower().split(QLatin1Char('='));
         const QString value = parts.value(1);
@@ -89,26 +96,23 @@ uint8_t AssignDirections(uint8_t config, const QStringList& assignments) {
             !(input || value == QLatin1String("out") || value == QLatin1String("output")))
             throw UsageError(
                 QStringLiteral("\"%1\": a direction such as a=in or b=out").arg(assignment));
-        const QString& port = parts.first();
-        if (port == QLatin1String("a"))
-            aIn = input;
-        else if (port == QLatin1String("b"))
-            bIn = input;
-        else if (port == QLatin1String("c"))
-            cLoIn = cHiIn = input;
-        else if (port == QLatin1String("clo"))
-            cLoIn = input;
-        else if (port == QLatin1String("chi"))
-            cHiIn = input;
-        else
+        const uint8_t bits = DirectionBits(parts.first());
+        if (bits == 0)
             throw UsageError(
                 QStringLiteral("\"%1\": the ports are a, b, c, chi and clo").arg(assignment));
+        if (assigned & bits)
+            throw UsageError(QStringLiteral("\"%1\": a direction given twice for the same port")
+                                 .arg(assignment));
+        assigned |= bits;
+        config = input ? uint8_t(config | bits) : uint8_t(config & ~bits);
     }
-    return Reg::Config::Compose(aIn, bIn, cLoIn, cHiIn);
+    // The whole mode-0 control word, whatever else the byte read held.
+    return Reg::Config::Compose(Reg::Config::IsInput(config, 0), Reg::Config::IsInput(config, 8),
+                                Reg::Config::IsInput(config, 16), Reg::Config::IsInput(config, 20));
 }
 
 void RunConfig(const QCommandLineParser& parser, TCliOutput& output) {
-    const QStringList assignments = Positionals(parser, 5);
+    const QStringList assignments = parser.positionalArguments();
     uint8_t config = ReadPortBlock()[Reg::PortConfig];
     if (!assignments.isEmpty()) {
         const uint8_t wanted = AssignDirections(config, assignments);

@@ -32,6 +32,26 @@ QString PeriodText(int64_t ticks) {
     return FormatFrequency(TicksPerSecond / double(ticks));
 }
 
+// The window's duty text, with more digits where its two decimals would read 0 % or 100 % for a
+// duty cycle that has ticks on both sides.
+QString DutyText(double share) {
+    QString text = DutyPercentText(share);
+    for (int digits = 3;
+         (text == QLatin1String("0") || text == QLatin1String("100")) && digits <= 15; ++digits)
+        text = FormatGeneral(share * 100, digits);
+    return text + QLatin1Char('%');
+}
+
+// A limit of the card, with room for the rounding of a value typed in other units: what lies
+// beyond it by more is refused, never clamped.
+constexpr double LimitSlack = 1e-9;
+bool Below(double value, double limit) {
+    return value < limit * (1 - LimitSlack);
+}
+bool Above(double value, double limit) {
+    return value > limit * (1 + LimitSlack);
+}
+
 template <class Parse>
 double ParsedOption(const QCommandLineParser& parser, const char* name, Parse parse,
                     const char* example) {
@@ -49,11 +69,11 @@ int32_t PeriodFromFrequency(const QCommandLineParser& parser) {
     const double hertz = ParsedOption(parser, "freq", ParseFrequency, "a frequency such as 500kHz");
     const QString text = parser.value(QStringLiteral("freq"));
     const double ticks = hertz > 0 ? TicksPerSecond / hertz : INFINITY;
-    if (ticks < ShortestPeriod - 0.5)
+    if (Below(ticks, ShortestPeriod))
         throw UsageError(QStringLiteral("--freq %1 is above the highest frequency the card sends, "
                                         "%2 (a period of %3)")
                              .arg(text, PeriodText(ShortestPeriod), TicksText(ShortestPeriod)));
-    if (ticks >= LongestPeriod + 0.5)
+    if (Above(ticks, LongestPeriod))
         throw UsageError(QStringLiteral("--freq %1 is below the lowest frequency the card sends, "
                                         "%2 (a period of %3)")
                              .arg(text, PeriodText(LongestPeriod), TicksText(LongestPeriod)));
@@ -67,18 +87,17 @@ TPulseTiming FromFrequencyAndDuty(const QCommandLineParser& parser) {
         duty = ParsedOption(parser, "duty", ParsePercent, "a duty cycle such as 50%");
     const QString text = parser.value(QStringLiteral("duty"));
     // As the window's duty track: at least one tick on each side of the period.
-    const int32_t active = duty > 1 ? period : DutyPosition(period, duty);
-    if (active < 1)
+    const double exactActive = duty * period;
+    if (Below(exactActive, 1))
         throw UsageError(QStringLiteral("--duty %1 leaves no active tick in a period of %2; the "
-                                        "lowest duty cycle there is %3% (1 tick)")
-                             .arg(text, TicksText(period), DutyPercentText(1.0 / period)));
-    if (active > period - 1)
+                                        "lowest duty cycle there is %3 (1 tick)")
+                             .arg(text, TicksText(period), DutyText(1.0 / period)));
+    if (Above(exactActive, period - 1))
         throw UsageError(QStringLiteral("--duty %1 leaves no inactive tick in a period of %2; "
-                                        "the highest duty cycle there is %3% (%4 active)")
-                             .arg(text, TicksText(period),
-                                  DutyPercentText(double(period - 1) / period),
+                                        "the highest duty cycle there is %3 (%4 active)")
+                             .arg(text, TicksText(period), DutyText(double(period - 1) / period),
                                   TicksText(period - 1)));
-    const auto activeTicks = uint16_t(active);
+    const auto activeTicks = uint16_t(DutyPosition(period, duty));
     return {activeTicks, InactiveTicks(period, activeTicks)};
 }
 
@@ -88,11 +107,11 @@ uint16_t SideTicks(const QCommandLineParser& parser, const char* name) {
     const double seconds = ParsedOption(parser, name, ParseTime, "a time such as 1us or 125ns");
     const QString text = parser.value(QLatin1String(name));
     const double ticks = seconds * TicksPerSecond;
-    if (ticks < 0.5)
+    if (Below(ticks, 1))
         throw UsageError(QStringLiteral("--%1 %2 is shorter than one tick; the shortest side is "
                                         "%3 (1 tick)")
                              .arg(QLatin1String(name), text, FormatTime(1 / TicksPerSecond)));
-    if (ticks >= LongestSide + 0.5)
+    if (Above(ticks, LongestSide))
         throw UsageError(QStringLiteral("--%1 %2 is longer than the card's longest side, %3 (%4)")
                              .arg(QLatin1String(name), text,
                                   FormatTime(LongestSide / TicksPerSecond),
@@ -140,8 +159,9 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
     const bool highGoing = parser.isSet(QStringLiteral("high-going"));
     const bool autoOutput = parser.isSet(QStringLiteral("no-start"));
 
-    // As the window does on opening: port B drives its pins.
-    SetPortDirection(Reg::Config::PortBInput, false);
+    // Port B drives its pins, as the window makes it on opening; a mode-set only when it must
+    // change, since it clears every output latch.
+    EnsurePortDirection(Reg::Config::PortBInput, false);
     SendPulse(bit, count, highGoing, timing.Active, timing.Inactive, autoOutput);
 
     const int64_t period = int64_t(timing.Active) + timing.Inactive;
@@ -149,7 +169,7 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
     const QString direction =
         highGoing ? QStringLiteral("High-Going") : QStringLiteral("Low-Going");
     const QString frequency = PeriodText(period);
-    const QString dutyText = DutyPercentText(duty) + QLatin1Char('%');
+    const QString dutyText = DutyText(duty);
     const QString text =
         QStringLiteral("bit %1: %2, %3, %4\n"
                        "active side %5 (%6), inactive side %7 (%8), period %9\n"

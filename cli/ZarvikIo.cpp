@@ -2,6 +2,7 @@
 
 #include "CardSelection.h"
 #include "Commands.h"
+#include "WinApi.h"
 
 #include <QRegularExpression>
 
@@ -56,12 +57,43 @@ QString ProgramHelp(const QCommandLineParser& parser) {
                           "interrupts than monitor --count), 2 a usage error.\n");
 }
 
-void Parse(QCommandLineParser& parser, const QStringList& arguments) {
-    if (!parser.parse(arguments))
-        throw UsageError(parser.errorText() + QStringLiteral(" (zarvik-io --help tells more)"));
+// No argument of this program is longer; a longer one is refused before it is echoed anywhere.
+constexpr qsizetype LongestArgument = 256;
+
+void RefuseOverlongArguments(const QStringList& arguments) {
+    for (qsizetype n = 1; n < arguments.size(); ++n)
+        if (arguments.at(n).size() > LongestArgument)
+            throw UsageError(QStringLiteral("argument %1 has %2 characters; none of zarvik-io's "
+                                            "needs more than %3")
+                                 .arg(n)
+                                 .arg(arguments.at(n).size())
+                                 .arg(LongestArgument));
 }
 
-int Run(const QStringList& arguments, TCliOutput& output, QTextStream& out) {
+bool IsNegativeNumber(const QString& argument) {
+    return argument.size() > 1 && argument.startsWith(QLatin1Char('-')) &&
+           (argument.at(1).isDigit() || argument.at(1) == QLatin1Char('.'));
+}
+
+void Parse(QCommandLineParser& parser, const QStringList& arguments) {
+    if (parser.parse(arguments))
+        return;
+    // Qt takes "-1" for the short options "1": name the real problem.
+    for (const QString& argument : arguments)
+        if (IsNegativeNumber(argument) && !parser.unknownOptionNames().isEmpty())
+            throw UsageError(QStringLiteral("\"%1\": a negative number; no value here is below 0")
+                                 .arg(argument));
+    throw UsageError(parser.errorText() + QStringLiteral(" (zarvik-io --help tells more)"));
+}
+
+// Help and version: text, or a JSON object holding the text.
+void ReportText(TCliOutput& output, const QString& text, const QString& key) {
+    output.Report(text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text,
+                  {{key, text.trimmed()}});
+}
+
+int Run(const QStringList& arguments, TCliOutput& output) {
+    RefuseOverlongArguments(arguments);
     // The options before the command, then the command with its own and the global ones.
     QCommandLineParser global;
     AddGlobalOptions(global);
@@ -69,14 +101,13 @@ int Run(const QStringList& arguments, TCliOutput& output, QTextStream& out) {
     global.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
     global.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     Parse(global, arguments);
-    output.Json = global.isSet(QStringLiteral("json"));
     const QStringList rest = global.positionalArguments();
     if (global.isSet(QStringLiteral("version"))) {
-        out << ProgramName << ' ' << Version << '\n';
+        ReportText(output, ProgramName + QLatin1Char(' ') + Version, QStringLiteral("version"));
         return 0;
     }
     if (rest.isEmpty() && global.isSet(QStringLiteral("help"))) {
-        out << ProgramHelp(global);
+        ReportText(output, ProgramHelp(global), QStringLiteral("help"));
         return 0;
     }
     if (rest.isEmpty())
@@ -91,15 +122,20 @@ int Run(const QStringList& arguments, TCliOutput& output, QTextStream& out) {
     if (command->AddOptions)
         command->AddOptions(parser);
     Parse(parser, QStringList{ProgramName} + rest.mid(1));
-    output.Json = output.Json || parser.isSet(QStringLiteral("json"));
     if (global.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help"))) {
-        out << HelpText(parser, QStringLiteral("%1 [--card N] [--json] %2 [options] %3")
-                                    .arg(ProgramName, QLatin1String(command->Name),
-                                         QLatin1String(command->Arguments)))
-            << '\n'
-            << command->Summary << ".\n";
+        ReportText(output,
+                   HelpText(parser, QStringLiteral("%1 [--card N] [--json] %2 [options] %3")
+                                        .arg(ProgramName, QLatin1String(command->Name),
+                                             QLatin1String(command->Arguments))) +
+                       QLatin1Char('\n') + QLatin1String(command->Summary) + QLatin1Char('.'),
+                   QStringLiteral("help"));
         return 0;
     }
+    const bool cardGiven =
+        global.isSet(QStringLiteral("card")) || parser.isSet(QStringLiteral("card"));
+    if (cardGiven && !command->NeedsCard)
+        throw UsageError(
+            QStringLiteral("--card: %1 takes no card").arg(QLatin1String(command->Name)));
     if (command->NeedsCard)
         SelectCard(parser.isSet(QStringLiteral("card")) ? parser.value(QStringLiteral("card"))
                                                         : global.value(QStringLiteral("card")));
@@ -110,11 +146,13 @@ int Run(const QStringList& arguments, TCliOutput& output, QTextStream& out) {
 } // namespace
 
 int RunZarvikIo(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    // Scripts read the numbers, and the program reads them back: a "." in every locale.
+    const TDecimalPointScope decimalPoint;
     TCliOutput output(out, err);
+    // Every outcome as JSON, a refused command line too, when --json is anywhere on it.
+    output.Json = arguments.mid(1).contains(QStringLiteral("--json"));
     try {
-        const int status = Run(arguments, output, out);
-        out.flush();
-        return status;
+        return Run(arguments, output);
     } catch (const TCliError& error) {
         output.Error(error.Message);
         return int(error.Status);

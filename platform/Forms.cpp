@@ -1,7 +1,7 @@
 #include "Forms.h"
 
+#include "DesktopFont.h"
 #include "Layout.h"
-#include "WinApi.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,9 +4,22 @@
 #include "RegisterMap.h"
 #include "Zarvik.h"
 
+namespace {
+uint8_t WithDirection(uint8_t config, uint8_t direction, bool input) {
+    return input ? uint8_t(config | direction) : uint8_t(config & ~direction);
+}
+} // namespace
+
 void SetPortDirection(uint8_t direction, bool input) {
     const uint8_t config = RelInPortB(CardNum, Reg::PortConfig);
-    RelOutPortB(CardNum, Reg::PortConfig, input ? config | direction : config & ~direction);
+    RelOutPortB(CardNum, Reg::PortConfig, WithDirection(config, direction, input));
+}
+
+void EnsurePortDirection(uint8_t direction, bool input) {
+    const uint8_t config = RelInPortB(CardNum, Reg::PortConfig);
+    const uint8_t wanted = WithDirection(config, direction, input);
+    if (wanted != config)
+        RelOutPortB(CardNum, Reg::PortConfig, wanted);
 }
 
 void SendPulse(int32_t bit, int32_t count, bool highGoing, uint16_t activeTicks,

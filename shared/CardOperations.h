@@ -9,6 +9,9 @@
 // Makes the port or half that a PortConfig direction bit governs an input or an output: reads
 // PortConfig and writes it back with that bit changed.
 void SetPortDirection(uint8_t direction, bool input);
+// The same, but writing nothing when the port already has that direction: every mode-set clears
+// the output latches.
+void EnsurePortDirection(uint8_t direction, bool input);
 
 // The pulse count that sends a continuous train.
 inline constexpr int32_t ContinuousPulses = 256;

@@ -9,6 +9,10 @@ namespace {
 const QString NoValue = QStringLiteral("\u2014\u2014");
 } // namespace
 
+QString NoValueText() {
+    return NoValue;
+}
+
 QString HighLowText(uint16_t highTicks, uint16_t lowTicks) {
     return FormatTime(highTicks / TicksPerSecond) + QStringLiteral(" / ") +
            FormatTime(lowTicks / TicksPerSecond);

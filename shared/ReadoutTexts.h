@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+// "——", where there is nothing to show.
+QString NoValueText();
 QString HighLowText(uint16_t highTicks, uint16_t lowTicks);
 QString DutyCycleText(uint16_t activeCount, uint16_t inactiveCount);
 QString FrequencyText(uint32_t periodTicks);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WinApi.h"
+#include "DesktopFont.h"
 
 #include <optional>
 

@@ -14,7 +14,10 @@
 #include "SwitchBoxUnit.h"
 #include "UnitParsing.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -38,6 +41,16 @@ CliRun RunCli(const QStringList& arguments) {
     QTextStream err(&run.err);
     run.status = RunZarvikIo(QStringList{QStringLiteral("zarvik-io")} + arguments, out, err);
     out.flush();
+    err.flush();
+    return run;
+}
+
+// Runs with the standard output on `device`; `out` stays empty.
+CliRun RunCliWritingTo(QIODevice& device, const QStringList& arguments) {
+    CliRun run;
+    QTextStream out(&device);
+    QTextStream err(&run.err);
+    run.status = RunZarvikIo(QStringList{QStringLiteral("zarvik-io")} + arguments, out, err);
     err.flush();
     return run;
 }
@@ -157,6 +170,34 @@ TEST(ZarvikIoPulse, PrintsWhatWasProgrammedInTheWindowsTexts) {
     EXPECT_FALSE(object["started"].toBool());
 }
 
+TEST(ZarvikIoPulse, WritesAndReadsNumbersWithAPointInEveryLocale) {
+    SimCard sim;
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    const CliRun json = RunCli({"--json", "pulse", "8", "--freq", "1.91kHz", "--duty", "33%"});
+    sim.trace();
+    const CliRun text = RunCli({"pulse", "8", "--freq", "1.91kHz", "--duty", "33%"});
+    const Trace programmed = Writes(sim.trace());
+    const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    // What the program printed, it reads back: the same ticks again.
+    const CliRun readBack =
+        RunCli({"pulse", "8", "--freq", object["frequency"].toString(), "--duty", "33%"});
+    const Trace programmedAgain = Writes(sim.trace());
+    QLocale::setDefault(saved);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+
+    EXPECT_EQ(json.status, 0) << json.err.toStdString();
+    EXPECT_EQ(object["frequency"].toString(), "1.91kHz");
+    EXPECT_EQ(text.status, 0) << text.err.toStdString();
+    EXPECT_TRUE(text.out.contains("frequency 1.91kHz, duty cycle 33%")) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("(173µs)")) << text.out.toStdString();
+    EXPECT_EQ(readBack.status, 0) << readBack.err.toStdString();
+    EXPECT_EQ(programmedAgain, programmed);
+    EXPECT_EQ(programmed.size(), 5u) << testing::PrintToString(programmed);
+}
+
 // ---- config, get, set ----
 
 class ZarvikIoPortTest : public FunctionWindowTest<TSwitchBoxForm> {
@@ -237,6 +278,24 @@ TEST_F(ZarvikIoPortTest, GetReadsThePortBlockAsTheSwitchBoxPolls) {
     }
 }
 
+TEST(ZarvikIoPorts, MeasureAndPulseKeepTheOutputLatches) {
+    SimCard sim;
+    ASSERT_EQ(RunCli({"config", "a=in", "b=out", "c=out"}).status, 0);
+    ASSERT_EQ(RunCli({"set", "b", "0x5A"}).status, 0);
+    ASSERT_EQ(RunCli({"set", "c", "0xF0"}).status, 0);
+    sim.trace();
+    // The ports already have the directions these need: no mode-set, which would clear the latches.
+    EXPECT_EQ(RunCli({"measure", "0"}).status, 0);
+    EXPECT_EQ(RunCli({"pulse", "12", "--no-start"}).status, 0);
+    const uint32_t bit = 12;
+    EXPECT_EQ(Writes(sim.trace()),
+              (Trace{TraceLine("RelOutPortB", Reg::BitReg(bit, Reg::BitCount), 1, 2),
+                     TraceLine("RelOutPortB", Reg::BitReg(bit, Reg::BitOutCtl), 0, 2),
+                     TraceLine("RelOutPort", Reg::BitReg(bit, Reg::BitActiveTime), 125, 4),
+                     TraceLine("RelOutPort", Reg::BitReg(bit, Reg::BitInactiveTime), 125, 4)}));
+    EXPECT_EQ(RunCli({"get", "all"}).out, "a=0x5A b=0x5A c=0xF0\n");
+}
+
 TEST(ZarvikIoPorts, ShowDirectionsAndLevelsAndReachTheLoopback) {
     SimCard sim;
     EXPECT_EQ(RunCli({"config"}).out, "a=in b=in chi=in clo=in\n");
@@ -278,17 +337,40 @@ TEST_F(ZarvikIoMeasureTest, ShowsThePulseInputWindowsTextsForATrainFromPulse) {
         window.InBitModeRadios->SetItemIndex(highLow ? 0 : 1);
         window.PollTimeTimer(&window);
         QStringList expected;
-        for (int bit = 0; bit < 8; ++bit)
-            expected << QStringLiteral("Bit %1  %2  %3")
-                            .arg(bit)
-                            .arg(window.InBitRows[bit].PulseReadout->Caption(),
-                                 window.InBitRows[bit].FreqReadout->Caption());
+        // The window's texts; where it has no frequency (no complete cycle yet) the program
+        // shows no pulse either, not the window's "0ns / 0ns".
+        for (int bit = 0; bit < 8; ++bit) {
+            const QString frequency = window.InBitRows[bit].FreqReadout->Caption();
+            const QString pulse = frequency == QStringLiteral("\u2014\u2014")
+                                      ? frequency
+                                      : window.InBitRows[bit].PulseReadout->Caption();
+            expected << QStringLiteral("Bit %1  %2  %3").arg(bit).arg(pulse, frequency);
+        }
         EXPECT_EQ(run.out.trimmed().split('\n'), expected);
         window.Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     const CliRun two = RunCli({"measure", "0", "2"});
     EXPECT_EQ(two.out, "Bit 0  3µs / 1µs  250kHz\nBit 2  500µs / 100µs  1.67kHz\n");
+}
+
+TEST(ZarvikIoMeasure, ShowsNoValueBeforeACycleAndMarksFullRegisters) {
+    SimCard sim;
+    sim.portConfig(0x90);
+    sim.measured(1, Reg::BitActiveTime, 65'535).measured(1, Reg::BitInactiveTime, 100);
+    sim.measured(1, Reg::BitPeriod, 65'635);
+    sim.measured(2, Reg::BitActiveTime, 50).measured(2, Reg::BitInactiveTime, 65'535);
+    sim.measured(2, Reg::BitPeriod, 0xFFFF'FFFF);
+    sim.trace();
+    const CliRun run = RunCli({"measure", "0", "1", "2"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "Bit 0  \u2014\u2014  \u2014\u2014\n"
+                       "Bit 1  \u2265524µs / 800ns  1.9kHz\n"
+                       "Bit 2  400ns / \u2265524µs  \u22640.0291Hz\n");
+    EXPECT_EQ(Writes(sim.trace()), Trace{}); // port A was an input already
+    const QJsonObject json =
+        QJsonDocument::fromJson(RunCli({"measure", "2", "--json"}).out.toUtf8()).object();
+    EXPECT_EQ(json["bits"][0]["saturated"].toArray(), (QJsonArray{"lowTicks", "periodTicks"}));
 }
 
 TEST(ZarvikIoMeasure, WatchReadsAgainEvery100Milliseconds) {
@@ -328,16 +410,21 @@ QJsonObject Total(const CliRun& run) {
 }
 
 TEST_F(ZarvikIoMonitor, CountsTheInterruptsOfATrainExactly) {
-    for (const int pulses : {1, 5, 200}) {
-        SCOPED_TRACE(pulses);
-        auto monitor = StartMonitor({"monitor", "--json", "--count", QString::number(pulses)});
+    const struct {
+        int pulses;
+        int count;
+    } cases[] = {{1, 1}, {5, 5}, {200, 200}, {200, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pulses << " pulses, --count " << c.count);
+        auto monitor = StartMonitor({"monitor", "--json", "--count", QString::number(c.count)});
         // Each pulse of bit 8 rises once on bit 0, whose event the monitor enabled.
-        SendPulse(8, pulses, true, 2, 2, false);
+        SendPulse(8, c.pulses, true, 2, 2, false);
         const CliRun run = Result(monitor);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
-        EXPECT_EQ(Total(run)["total"].toInt(), pulses) << run.out.toStdString();
-        EXPECT_EQ(Total(run)["status"].toString(), "Aborted");
-        EXPECT_EQ(ZarvikSim::InterruptsTaken(0), uint64_t(pulses));
+        // The count reached ends the waits: none taken beyond it, so none lost.
+        EXPECT_EQ(Total(run)["total"].toInt(), c.count) << run.out.toStdString();
+        EXPECT_EQ(Total(run)["status"].toString(), "Count reached");
+        EXPECT_EQ(ZarvikSim::InterruptsTaken(0), uint64_t(c.count));
         FreshCard(sim, 0x99); // A in, B out
     }
 }
@@ -352,14 +439,27 @@ TEST_F(ZarvikIoMonitor, EnablesTheEventsAsTheWindowDoes) {
     }
     EXPECT_EQ(Writes(sim.trace()), perBit);
     ASSERT_EQ(RunCli({"monitor", "--base28", "--timeout", "10ms"}).status, 0);
-    EXPECT_EQ(Writes(sim.trace()), Trace{TraceLine("RelOutPortB", Reg::Reg28, 0xFF, 2)});
+    EXPECT_EQ(Writes(sim.trace()), (Trace{TraceLine("RelOutPortB", Reg::Reg28, 0x00, 2),
+                                          TraceLine("RelOutPortB", Reg::Reg28, 0xFF, 2)}));
+}
+
+TEST_F(ZarvikIoMonitor, Base28CountsItsEventOnEveryRun) {
+    // Reg28 raises its event going from 00h to FFh: the second run finds FFh left by the first.
+    for (const int run : {1, 2}) {
+        SCOPED_TRACE(run);
+        const CliRun monitor = RunCli({"monitor", "--base28", "--count", "1", "--timeout", "2s"});
+        EXPECT_EQ(monitor.status, 0) << monitor.err.toStdString();
+        EXPECT_TRUE(monitor.out.startsWith("total 1 interrupts in ")) << monitor.out.toStdString();
+        EXPECT_TRUE(monitor.out.endsWith(" (Count reached)\n")) << monitor.out.toStdString();
+    }
+    EXPECT_EQ(ZarvikSim::InterruptsTaken(0), 2u);
 }
 
 TEST_F(ZarvikIoMonitor, EndsOnItsTimeoutAndSaysWhetherTheCountCame) {
     const CliRun quiet = RunCli({"monitor", "--json", "--timeout", "100ms"});
     EXPECT_EQ(quiet.status, 0) << quiet.err.toStdString();
     EXPECT_EQ(Total(quiet)["total"].toInt(), 0);
-    EXPECT_EQ(Total(quiet)["status"].toString(), "Aborted");
+    EXPECT_EQ(Total(quiet)["status"].toString(), "Timeout");
 
     auto monitor = StartMonitor({"monitor", "--count", "3", "--timeout", "300ms"});
     SendPulse(8, 2, true, 2, 2, false);
@@ -371,6 +471,7 @@ TEST_F(ZarvikIoMonitor, EndsOnItsTimeoutAndSaysWhetherTheCountCame) {
     EXPECT_EQ(short_.err, QStringLiteral("zarvik-io: %1 of 3 interrupts seen\n").arg(taken));
     EXPECT_TRUE(short_.out.startsWith(QStringLiteral("total %1 interrupts in ").arg(taken)))
         << short_.out.toStdString();
+    EXPECT_TRUE(short_.out.endsWith(" (Timeout)\n")) << short_.out.toStdString();
 }
 
 TEST_F(ZarvikIoMonitor, EndsCleanlyOnCtrlC) {
@@ -437,6 +538,30 @@ TEST(ZarvikIoBadInput, EachGetsAClearMessageAndItsStatusAndWritesNothing) {
          2,
          "--inactive 1ms is longer than the card's longest side, 524µs (65535 ticks)"},
         {{"pulse", "8", "--active", "5"}, 2, "--active 5: a time such as 1us or 125ns"},
+        // Beyond the card's limits by less than the rounding to whole ticks: refused all the same.
+        {{"pulse", "8", "--freq", "83MHz"},
+         2,
+         "--freq 83MHz is above the highest frequency the card sends, 62.5MHz (a period of 2 "
+         "ticks)"},
+        {{"pulse", "8", "--active", "4ns"},
+         2,
+         "--active 4ns is shorter than one tick; the shortest side is 8ns (1 tick)"},
+        {{"pulse", "8", "--inactive", "524.284us"},
+         2,
+         "--inactive 524.284us is longer than the card's longest side, 524µs (65535 ticks)"},
+        {{"pulse", "8", "--duty", "0.3%"},
+         2,
+         "--duty 0.3% leaves no active tick in a period of 250 ticks; the lowest duty cycle "
+         "there is 0.4% (1 tick)"},
+        // A duty cycle the card sends never reads 0 % or 100 %.
+        {{"pulse", "8", "--freq", "1.9073486328125kHz", "--duty", "0.001%"},
+         2,
+         "--duty 0.001% leaves no active tick in a period of 65536 ticks; the lowest duty cycle "
+         "there is 0.00153% (1 tick)"},
+        {{"pulse", "8", "--freq", "1.9073486328125kHz", "--duty", "99.9999%"},
+         2,
+         "--duty 99.9999% leaves no inactive tick in a period of 65536 ticks; the highest duty "
+         "cycle there is 99.998% (65535 ticks active)"},
         {{"pulse", "8", "--active", "1us", "--freq", "1MHz"},
          2,
          "give either --freq/--duty or --active/--inactive"},
@@ -460,6 +585,21 @@ TEST(ZarvikIoBadInput, EachGetsAClearMessageAndItsStatusAndWritesNothing) {
         {{"config", "b=sideways"}, 2, "\"b=sideways\": a direction such as a=in or b=out"},
         {{"config", "e=in"}, 2, "\"e=in\": the ports are a, b, c, chi and clo"},
         {{"get", "a", "b"}, 2, "unexpected argument \"b\""},
+        // Messages that name the real problem; duplicates and conflicts refused.
+        {{"set", "b", "-1"}, 2, "\"-1\": a negative number; no value here is below 0"},
+        {{"measure", "0", "1", "2", "3", "4", "5", "6", "7", "8"},
+         2,
+         "bit 8: pulses are measured on bits 0 to 7 (port A)"},
+        {{"measure", "0", "0"}, 2, "bit 0 is given twice"},
+        {{"pulse", QString(100'000, '9')},
+         2,
+         "argument 2 has 100000 characters; none of zarvik-io's needs more than 256"},
+        {{"config", "a=in", "a=out"}, 2, "\"a=out\": a direction given twice for the same port"},
+        {{"config", "c=in", "chi=out"},
+         2,
+         "\"chi=out\": a direction given twice for the same port"},
+        {{"--card", "5", "cards"}, 2, "--card: cards takes no card"},
+        {{"cards", "--card", "0"}, 2, "--card: cards takes no card"},
         {{"--card", "x", "get"}, 2, "--card x: a card number such as 0"},
         // The card refuses, or there is none to drive.
         {{"set", "a", "1"},
@@ -499,10 +639,40 @@ TEST(ZarvikIoBadInput, EachGetsAClearMessageAndItsStatusAndWritesNothing) {
 }
 
 TEST(ZarvikIoBadInput, JsonErrorsAreJsonToo) {
+    // --json anywhere on the line, also where the line cannot be parsed.
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"--json", "pulse", "3"}, "bit 3: pulses go out on bits 8 to 15 (port B)"},
+        {{"--json", "--card"}, "Missing value after '--card'. (zarvik-io --help tells more)"},
+        {{"--json", "--bogus", "cards"}, "Unknown option 'bogus'. (zarvik-io --help tells more)"},
+        {{"pulse", "8", "--freq", "--json"}, "--freq --json: a frequency such as 500kHz"},
+        {{"get", "--json", "--speed"}, "Unknown option 'speed'. (zarvik-io --help tells more)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        SimCard sim;
+        const CliRun run = RunCli(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, QJsonDocument(QJsonObject{{"error", QString::fromUtf8(c.message)}})
+                                   .toJson(QJsonDocument::Compact) +
+                               "\n");
+        EXPECT_EQ(run.err, QStringLiteral("zarvik-io: ") + QString::fromUtf8(c.message) + "\n");
+        EXPECT_EQ(Writes(sim.trace()), Trace{});
+    }
+}
+
+TEST(ZarvikIoBadInput, AnOutputThatCannotBeWrittenIsAnError) {
     SimCard sim;
-    const CliRun run = RunCli({"--json", "pulse", "3"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "{\"error\":\"bit 3: pulses go out on bits 8 to 15 (port B)\"}\n");
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const CliRun run = RunCliWritingTo(full, {"get", "a"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zarvik-io: writing the output failed: No space left on device\n");
+    EXPECT_EQ(CardAccesses(sim.trace()), Trace{"RelInPortL 0 0x0000 0x9B000000"});
+    QBuffer closed; // not open: every write fails
+    EXPECT_EQ(RunCliWritingTo(closed, {"--json", "config"}).status, 1);
 }
 
 // ---- cards, help ----
@@ -540,6 +710,9 @@ TEST(ZarvikIoHelp, EveryCommandHasItsHelp) {
             << own.out.toStdString();
     }
     EXPECT_TRUE(RunCli({"pulse", "--help"}).out.contains("--no-start"));
+    const QJsonObject json =
+        QJsonDocument::fromJson(RunCli({"--json", "pulse", "--help"}).out.toUtf8()).object();
+    EXPECT_TRUE(json["help"].toString().contains("--no-start"));
     EXPECT_EQ(sim.trace(), Trace{}); // help touches no card
 }
 
