@@ -203,13 +203,14 @@ void AddOptions(QCommandLineParser& parser) {
         {QStringLiteral("high-going"),
          QStringLiteral("Pulses go high (default: low-going, as the window starts).")},
         {QStringLiteral("freq"),
-         QStringLiteral("Frequency, 1.91kHz to 62.5MHz, rounded to a whole period of ticks "
-                        "(default 500kHz)."),
+         QStringLiteral("Frequency, 1.91kHz to 62.5MHz, rounded to a whole period of ticks; "
+                        "beyond is refused (default 500kHz)."),
          QStringLiteral("F")},
         {QStringLiteral("duty"), QStringLiteral("Duty cycle, as 50% (default 50%)."),
          QStringLiteral("D")},
         {QStringLiteral("active"),
-         QStringLiteral("Active side, 8ns to 524us, rounded to whole 8-ns ticks (default 1us)."),
+         QStringLiteral("Active side, 8ns to 524us, rounded to whole 8-ns ticks; beyond is "
+                        "refused (default 1us)."),
          QStringLiteral("T")},
         {QStringLiteral("inactive"), QStringLiteral("Inactive side, as --active (default 1us)."),
          QStringLiteral("T")},

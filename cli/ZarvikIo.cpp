@@ -32,7 +32,8 @@ void AddGlobalOptions(QCommandLineParser& parser) {
         {QStringLiteral("card"),
          QStringLiteral("The card to use (default: the first supported card)."),
          QStringLiteral("N")},
-        {QStringLiteral("json"), QStringLiteral("Write one JSON object per line.")},
+        {QStringLiteral("json"),
+         QStringLiteral("Write one JSON object per line, errors too, wherever --json stands.")},
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
     });
 }
@@ -53,8 +54,10 @@ QString ProgramHelp(const QCommandLineParser& parser) {
                         .arg(QLatin1String(command.Summary));
     return HelpText(parser, ProgramName + QStringLiteral(" [--card N] [--json] COMMAND ...")) +
            QStringLiteral("\nCommands (zarvik-io COMMAND --help tells more):\n") + commands +
-           QStringLiteral("\nExit status: 0 success, 1 a driver or card error (or fewer "
-                          "interrupts than monitor --count), 2 a usage error.\n");
+           QStringLiteral("\nNumbers use a decimal point in every locale.\n"
+                          "Exit status: 0 success, 1 a driver or card error, fewer interrupts than "
+                          "monitor --count, or output that could not be written; 2 a usage "
+                          "error.\n");
 }
 
 // No argument of this program is longer; a longer one is refused before it is echoed anywhere.

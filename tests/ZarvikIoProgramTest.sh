@@ -59,6 +59,28 @@ check "failing query named" grep -q 'card 1: <Error 5 Querying>' "$work/err"
 expect_status 1 "absent card" -- --card 9 config b=out
 check "absent card: nothing written" no_writes
 
+# An output that cannot be written is an error, not a success.
+# shellcheck disable=SC2086
+${ZARVIK_EMULATOR:-} "$program" get a >/dev/full 2>"$work/err"
+status=$?
+check "full device: exit status $status" [ "$status" = 1 ]
+check "full device: the message" grep -q '^zarvik-io: writing the output failed' "$work/err"
+# shellcheck disable=SC2086
+${ZARVIK_EMULATOR:-} "$program" get a >&- 2>"$work/err"
+status=$?
+check "closed output: exit status $status" [ "$status" = 1 ]
+
+# A command line that cannot be parsed still answers in JSON when asked to.
+expect_status 2 "JSON parse error" -- --json --card
+check "JSON parse error: one object" grep -qx '{"error":"Missing value after .--card.\. (zarvik-io --help tells more)"}' \
+    "$work/out"
+
+# The command-line program loads Qt Core, not the graphics libraries.
+if [ -z "${ZARVIK_EMULATOR:-}" ]; then
+    ldd "$program" >"$work/out" 2>"$work/err"
+    check "Qt Core only" bash -c "grep -q libQt6Core '$work/out' && ! grep -q 'libQt6\(Gui\|Widgets\)' '$work/out'"
+fi
+
 rm -f "$work/trace"
 expect_status 0 "pulse" ZARVIK_SIM_TRACE="$work/trace" -- --json pulse 9 --freq 1MHz --count 3
 check "pulse started bit 9" grep -qx 'RelOutPortL 0 0x0050 0x00000200' "$work/trace"
@@ -83,7 +105,7 @@ at_least_100() {
 check "kept: the train's interrupts counted" at_least_100
 
 expect_status 0 "monitor timeout" -- monitor --timeout 200ms
-check "monitor timeout total" grep -q '^total 0 interrupts in .* (Aborted)$' "$work/out"
+check "monitor timeout total" grep -q '^total 0 interrupts in .* (Timeout)$' "$work/out"
 
 # Ctrl+C once the events are enabled (the 48th write of the trace): a clean end with the total.
 rm -f "$work/trace"
