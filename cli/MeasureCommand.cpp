@@ -53,7 +53,7 @@ QString PulseText(const TBitMeasurement& measured, bool highLow) {
         return NoValueText();
     if (!highLow)
         return PulseReadoutText(measured, highLow);
-    return SideText(measured.High) + QStringLiteral(" / ") + SideText(measured.Low);
+    return HighLowText(SideText(measured.High), SideText(measured.Low));
 }
 
 QString PeriodFrequencyText(uint32_t period) {

@@ -78,9 +78,19 @@ bool IsNegativeNumber(const QString& argument) {
            (argument.at(1).isDigit() || argument.at(1) == QLatin1Char('.'));
 }
 
+// An option with a value given twice: Qt would take the last one silently.
+void RefuseRepeatedValues(const QCommandLineParser& parser) {
+    for (const QString& name : parser.optionNames())
+        if (parser.values(name).size() > 1)
+            throw UsageError(QStringLiteral("--%1 is given twice (%2)")
+                                 .arg(name, parser.values(name).join(QStringLiteral(", "))));
+}
+
 void Parse(QCommandLineParser& parser, const QStringList& arguments) {
-    if (parser.parse(arguments))
+    if (parser.parse(arguments)) {
+        RefuseRepeatedValues(parser);
         return;
+    }
     // Qt takes "-1" for the short options "1": name the real problem.
     for (const QString& argument : arguments)
         if (IsNegativeNumber(argument) && !parser.unknownOptionNames().isEmpty())
@@ -134,9 +144,13 @@ int Run(const QStringList& arguments, TCliOutput& output) {
                    QStringLiteral("help"));
         return 0;
     }
-    const bool cardGiven =
-        global.isSet(QStringLiteral("card")) || parser.isSet(QStringLiteral("card"));
-    if (cardGiven && !command->NeedsCard)
+    const bool cardBefore = global.isSet(QStringLiteral("card"));
+    const bool cardAfter = parser.isSet(QStringLiteral("card"));
+    if (cardBefore && cardAfter)
+        throw UsageError(
+            QStringLiteral("--card is given twice (%1, %2)")
+                .arg(global.value(QStringLiteral("card")), parser.value(QStringLiteral("card"))));
+    if ((cardBefore || cardAfter) && !command->NeedsCard)
         throw UsageError(
             QStringLiteral("--card: %1 takes no card").arg(QLatin1String(command->Name)));
     if (command->NeedsCard)

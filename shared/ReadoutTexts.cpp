@@ -14,8 +14,12 @@ QString NoValueText() {
 }
 
 QString HighLowText(uint16_t highTicks, uint16_t lowTicks) {
-    return FormatTime(highTicks / TicksPerSecond) + QStringLiteral(" / ") +
-           FormatTime(lowTicks / TicksPerSecond);
+    return HighLowText(FormatTime(highTicks / TicksPerSecond),
+                       FormatTime(lowTicks / TicksPerSecond));
+}
+
+QString HighLowText(const QString& high, const QString& low) {
+    return high + QStringLiteral(" / ") + low;
 }
 
 QString DutyCycleText(uint16_t activeCount, uint16_t inactiveCount) {

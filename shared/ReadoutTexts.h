@@ -12,6 +12,8 @@
 // "——", where there is nothing to show.
 QString NoValueText();
 QString HighLowText(uint16_t highTicks, uint16_t lowTicks);
+// The same from the two times' texts.
+QString HighLowText(const QString& high, const QString& low);
 QString DutyCycleText(uint16_t activeCount, uint16_t inactiveCount);
 QString FrequencyText(uint32_t periodTicks);
 // The pulse readout of a measured bit: high / low times, or the duty cycle in PWM mode.

@@ -600,6 +600,10 @@ TEST(ZarvikIoBadInput, EachGetsAClearMessageAndItsStatusAndWritesNothing) {
          "\"chi=out\": a direction given twice for the same port"},
         {{"--card", "5", "cards"}, 2, "--card: cards takes no card"},
         {{"cards", "--card", "0"}, 2, "--card: cards takes no card"},
+        {{"--card", "0", "get", "--card", "1"}, 2, "--card is given twice (0, 1)"},
+        {{"pulse", "8", "--freq", "1MHz", "--freq", "2MHz"},
+         2,
+         "--freq is given twice (1MHz, 2MHz)"},
         {{"--card", "x", "get"}, 2, "--card x: a card number such as 0"},
         // The card refuses, or there is none to drive.
         {{"set", "a", "1"},
