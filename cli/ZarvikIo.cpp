@@ -2,6 +2,7 @@
 
 #include "CardSelection.h"
 #include "Commands.h"
+#include "DriverSetup.h"
 #include "WinApi.h"
 
 #include <QRegularExpression>
@@ -153,6 +154,9 @@ int Run(const QStringList& arguments, TCliOutput& output) {
     if ((cardBefore || cardAfter) && !command->NeedsCard)
         throw UsageError(
             QStringLiteral("--card: %1 takes no card").arg(QLatin1String(command->Name)));
+    // A script must not go on with a card that no other program sees.
+    if (const QString problem = DriverSetupProblem(); !problem.isEmpty())
+        throw CardError(QStringLiteral("nothing done: ") + problem);
     if (command->NeedsCard)
         SelectCard(parser.isSet(QStringLiteral("card")) ? parser.value(QStringLiteral("card"))
                                                         : global.value(QStringLiteral("card")));

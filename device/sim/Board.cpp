@@ -1,7 +1,9 @@
 // The simulated card as the driver library: the ten exported operations and the test controls.
 
 #include "CardModel.h"
+#include "CardSync.h"
 #include "LastError.h"
+#include "SharedCards.h"
 #include "SimControl.h"
 #include "Trace.h"
 #include "Zarvik.h"
@@ -9,16 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <utility>
 
 namespace ZarvikSim {
@@ -47,19 +45,27 @@ private:
     }
 
     // The steady clock's own origin (the boot, on Linux): a tick means the same moment in every
-    // program on the machine, which a state kept from one program to the next needs.
+    // program on the machine, which cards shared by programs need.
     const std::chrono::steady_clock::time_point epoch_{};
     std::atomic<bool> manual_{false};
     std::atomic<Tick> manualTicks_{0};
 };
 
+// A card as this program holds it: its model and lock in this program's memory or in the shared
+// file, and what belongs to this program's calls alone.
 struct Slot {
-    explicit Slot(CardSpec cardSetup)
-        : setup(std::move(cardSetup)) {}
+    Slot(CardSpec cardSetup, std::unique_ptr<CardModel> ownModel, CardModel& cardModel,
+         std::unique_ptr<CardSync> cardSync)
+        : setup(std::move(cardSetup))
+        , own(std::move(ownModel))
+        , model(cardModel)
+        , sync(std::move(cardSync)) {}
     const CardSpec setup;
-    std::mutex mutex;
-    std::condition_variable wake;
-    CardModel model;
+    const std::unique_ptr<CardModel> own; // a private card's model
+    CardModel& model;
+    const std::unique_ptr<CardSync> sync;
+    // This program's waits, aborts and interrupts taken: an abort ends the waits of the program
+    // that asks for it.
     int waiters = 0;
     uint64_t aborts = 0;
     uint64_t taken = 0;
@@ -79,79 +85,61 @@ public:
     int32_t Count() const { return int32_t(slots_.size()); }
     Clock& Time() { return clock_; }
     Trace& Log() { return trace_; }
+    const std::string& StateProblem() const { return stateProblem_; }
 
     void Configure(std::vector<CardSpec> cards) {
         slots_.clear();
-        for (auto& card : cards)
-            slots_.push_back(std::make_unique<Slot>(std::move(card)));
+        for (size_t number = 0; number < cards.size(); ++number)
+            slots_.push_back(MakeSlot(int(number), std::move(cards[number])));
     }
     void Reset() {
+        slots_.clear();
+        AttachFromEnvironment();
         Configure(CardsFromEnvironment());
         clock_.SetManual(false);
         trace_.Keep(false);
         trace_.OpenFromEnvironment();
-        LoadState();
-    }
-    void SaveState() {
-        if (statePath_.empty())
-            return;
-        // Written beside and then renamed, so that a reader never sees half a state.
-        const std::string written = statePath_ + ".new";
-        std::ofstream out(written, std::ios::trunc);
-        out << StateHeader << '\n';
-        for (size_t card = 0; card < slots_.size(); ++card) {
-            const std::lock_guard lock(slots_[card]->mutex);
-            out << card << ' ' << slots_[card]->setup.deviceId;
-            slots_[card]->model.Save(out);
-        }
-        out.close();
-        if (!out || std::rename(written.c_str(), statePath_.c_str()) != 0)
-            std::cerr << "ZARVIK_SIM_STATE: could not write " << statePath_ << '\n';
     }
     void WakeAll() {
         for (auto& slot : slots_) {
-            const std::lock_guard lock(slot->mutex);
-            slot->wake.notify_all();
+            const std::lock_guard lock(*slot->sync);
+            slot->sync->WakeAll();
         }
     }
 
 private:
     Board() {
+        AttachFromEnvironment();
         Configure(CardsFromEnvironment());
-        LoadState();
     }
-    ~Board() { SaveState(); }
 
-    // With ZARVIK_SIM_STATE=FILE the cards keep their state in FILE from one program to the next.
-    void LoadState() {
+    // With ZARVIK_SIM_STATE=FILE the cards live in FILE, shared by every program that names it.
+    void AttachFromEnvironment() {
+        shared_.reset();
+        stateProblem_.clear();
         const char* path = std::getenv("ZARVIK_SIM_STATE");
-        statePath_ = path ? path : "";
-        std::ifstream in(statePath_);
-        if (statePath_.empty() || !in)
-            return; // the first program: every card starts at power-on
-        std::string header;
-        std::getline(in, header);
-        bool valid = header == StateHeader;
-        // One line per card: its number, its identifier and its state, nothing after.
-        for (std::string line; valid && std::getline(in, line);) {
-            std::istringstream entry(line);
-            size_t card = 0;
-            uint32_t deviceId = 0;
-            valid = bool(entry >> card >> deviceId);
-            // A card list changed since: only the cards that are still there take their state.
-            CardModel ignored;
-            Slot* slot = Find(int32_t(std::min<size_t>(card, INT32_MAX)));
-            const bool same = slot && slot->setup.deviceId == deviceId;
-            valid = valid && (same ? slot->model : ignored).Load(entry) && (entry >> std::ws).eof();
-        }
-        if (!valid) {
-            std::cerr << "ZARVIK_SIM_STATE: " << statePath_
-                      << " holds no state of the simulated card; every card starts at power-on\n";
-            for (auto& slot : slots_)
-                slot->model = CardModel();
-        }
+        if (!path || !*path)
+            return;
+        std::string problem;
+        shared_ = SharedCards::Attach(path, problem);
+        if (shared_)
+            return;
+        stateProblem_ = "ZARVIK_SIM_STATE: " + problem;
+        std::cerr << stateProblem_ << "; this program's cards are its own\n";
     }
-    static constexpr const char* StateHeader = "zarvik-sim-state 1";
+
+    std::unique_ptr<Slot> MakeSlot(int number, CardSpec setup) {
+        if (shared_) {
+            if (auto card = shared_->Claim(number, setup.deviceId))
+                return std::make_unique<Slot>(std::move(setup), nullptr, *card->model,
+                                              std::move(card->sync));
+            std::cerr << "ZARVIK_SIM_STATE: no room for card " << number << " among the "
+                      << SharedCards::Capacity << " of the file; it is this program's own\n";
+        }
+        auto own = std::make_unique<CardModel>();
+        CardModel& model = *own;
+        return std::make_unique<Slot>(std::move(setup), std::move(own), model, MakePrivateSync());
+    }
 
     static std::vector<CardSpec> CardsFromEnvironment() {
         const char* setting = std::getenv("ZARVIK_SIM_CARDS");
@@ -163,10 +151,11 @@ private:
         return cards;
     }
 
+    std::unique_ptr<SharedCards> shared_; // before the slots, whose cards it may hold
+    std::string stateProblem_;
     std::vector<std::unique_ptr<Slot>> slots_;
     Clock clock_;
     Trace trace_;
-    std::string statePath_;
 };
 
 Board& board() {
@@ -178,7 +167,7 @@ template <class Result, class Read> Result ReadSlot(int32_t card, Result fallbac
     Slot* slot = board().Find(card);
     if (!slot)
         return fallback;
-    const std::lock_guard lock(slot->mutex);
+    const std::lock_guard lock(*slot->sync);
     return read(*slot);
 }
 
@@ -193,9 +182,9 @@ template <class Action> bool Update(int32_t card, Action&& action) {
     Slot* slot = board().Find(card);
     if (!slot)
         return false;
-    const std::lock_guard lock(slot->mutex);
+    const std::lock_guard lock(*slot->sync);
     action(slot->model, board().Time().Now());
-    slot->wake.notify_all();
+    slot->sync->WakeAll();
     return true;
 }
 
@@ -208,10 +197,10 @@ int32_t WriteRegister(int32_t card, uint32_t offset, int bytes, uint32_t value,
         board().Log().Line(traceFormat, card, offset, value);
         return 0;
     }
-    const std::lock_guard lock(slot->mutex);
+    const std::lock_guard lock(*slot->sync);
     board().Log().Line(traceFormat, card, offset, value);
     slot->model.Write(offset, bytes, value, board().Time().Now());
-    slot->wake.notify_all(); // the waiter's next interrupt may have come closer
+    slot->sync->WakeAll(); // a waiter's next interrupt may have come closer
     return 1;
 }
 
@@ -221,7 +210,7 @@ uint32_t ReadRegister(int32_t card, uint32_t offset, int bytes, const char* trac
         board().Log().Line(traceFormat, card, offset, 0u);
         return 0;
     }
-    const std::lock_guard lock(slot->mutex);
+    const std::lock_guard lock(*slot->sync);
     const uint32_t value = slot->model.Read(offset, bytes, board().Time().Now());
     board().Log().Line(traceFormat, card, offset, value);
     return value;
@@ -256,7 +245,7 @@ int32_t Wait(int32_t card) {
         return 0;
     }
     Clock& clock = board().Time();
-    std::unique_lock lock(slot->mutex);
+    std::unique_lock lock(*slot->sync);
     const uint64_t abortsAtStart = slot->aborts;
     ++slot->waiters;
     int32_t result = 0;
@@ -280,10 +269,7 @@ int32_t Wait(int32_t card) {
         }
         // Sleep until the next edge falls due or something changes; never spin.
         const auto due = slot->model.NextInterruptDue(now);
-        if (due && !clock.Manual())
-            slot->wake.wait_until(lock, clock.When(*due));
-        else
-            slot->wake.wait(lock);
+        slot->sync->Sleep(due && !clock.Manual() ? std::optional(clock.When(*due)) : std::nullopt);
     }
     --slot->waiters;
     board().Log().Line("WaitForIRQ %d %d", card, result);
@@ -301,8 +287,8 @@ std::vector<std::string> TakeTrace() {
 void KeepTrace(bool keep) {
     board().Log().Keep(keep);
 }
-void SaveState() {
-    board().SaveState();
+std::string StateProblem() {
+    return board().StateProblem();
 }
 
 void Reset() {
@@ -346,14 +332,21 @@ uint64_t InterruptsTaken(int card) {
 
 void FailNextWait(int card, uint32_t errorCode) {
     if (Slot* slot = board().Find(card)) {
-        const std::lock_guard lock(slot->mutex);
+        const std::lock_guard lock(*slot->sync);
         slot->failNextWait = errorCode;
-        slot->wake.notify_all();
+        slot->sync->WakeAll();
     }
 }
 
 int WaitingCalls(int card) {
     return ReadSlot(card, 0, [](const Slot& slot) { return slot.waiters; });
+}
+
+void HoldCardLock(int card, const std::function<void()>& whileHeld) {
+    ReadSlot(card, 0, [&](const Slot&) {
+        whileHeld();
+        return 0;
+    });
 }
 
 void UseManualClock(bool manual) {
@@ -423,11 +416,11 @@ int32_t ZARVIK_API AbortRequest(int32_t card) {
         board().Log().Line("AbortRequest %d", card);
         return 0;
     }
-    const std::lock_guard lock(slot->mutex);
+    const std::lock_guard lock(*slot->sync);
     board().Log().Line("AbortRequest %d", card);
-    if (slot->waiters > 0) { // with no wait pending there is nothing to abort
+    if (slot->waiters > 0) { // with no wait of this program pending there is nothing to abort
         ++slot->aborts;
-        slot->wake.notify_all();
+        slot->sync->WakeAll();
     }
     return 1;
 }

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 
 namespace ZarvikSim {
 namespace {
 
-constexpr int MeasuredBits = 8;
+constexpr int MeasuredBits = Reg::MeasuredBits;
 
 struct MeasuredRegister {
     uint32_t offset;
@@ -20,6 +22,15 @@ constexpr MeasuredRegister MeasuredRegisters[] = {
     {Reg::BitInactiveTime, 2}, {Reg::BitActiveTime, 2}, {Reg::BitPwmInactive, 2},
     {Reg::BitPwmActive, 2},    {Reg::BitPeriod, 4},
 };
+constexpr int RegistersPerBit = int(std::size(MeasuredRegisters));
+
+// Where a test's value for a measurement register is kept, if it is one.
+std::optional<size_t> OverrideIndex(int bit, uint32_t reg) {
+    for (int index = 0; index < RegistersPerBit; ++index)
+        if (MeasuredRegisters[index].offset == reg)
+            return size_t(bit * RegistersPerBit + index);
+    return std::nullopt;
+}
 
 uint8_t ByteOf(uint32_t value, uint32_t index) {
     return uint8_t(value >> (8 * index));
@@ -40,6 +51,25 @@ uint32_t PwmCount(Tick side, Tick otherSide) {
 }
 
 } // namespace
+
+static_assert(std::is_trivially_copyable_v<CardModel>, "a card must fit a shared mapping");
+
+uint8_t FarRegisters::Get(uint32_t offset) const {
+    const auto end = offsets_.begin() + used_;
+    const auto found = std::find(offsets_.begin(), end, offset);
+    return found == end ? 0 : values_[size_t(found - offsets_.begin())];
+}
+
+void FarRegisters::Set(uint32_t offset, uint8_t value) {
+    const auto end = offsets_.begin() + used_;
+    const size_t index = size_t(std::find(offsets_.begin(), end, offset) - offsets_.begin());
+    if (index == used_) {
+        if (used_ == Capacity)
+            return;
+        offsets_[used_++] = offset;
+    }
+    values_[index] = value;
+}
 
 void CardModel::PinMeter::Edge(Tick at, bool rising) {
     if (!rising) {
@@ -160,14 +190,14 @@ template <class Apply> void CardModel::Change(Tick now, Apply&& apply) {
 }
 
 uint8_t CardModel::Mem(uint32_t offset) const {
-    if (offset < DenseSize)
-        return dense_[offset];
-    const auto it = sparse_.find(offset);
-    return it == sparse_.end() ? 0 : it->second;
+    return offset < DenseSize ? dense_[offset] : far_.Get(offset);
 }
 
-uint8_t& CardModel::MemRef(uint32_t offset) {
-    return offset < DenseSize ? dense_[offset] : sparse_[offset];
+void CardModel::SetMem(uint32_t offset, uint8_t value) {
+    if (offset < DenseSize)
+        dense_[offset] = value;
+    else
+        far_.Set(offset, value);
 }
 
 uint32_t CardModel::Read(uint32_t offset, int bytes, Tick now) {
@@ -200,14 +230,16 @@ uint8_t CardModel::ReadByte(uint32_t offset, const std::array<bool, Bits>& level
 }
 
 void CardModel::SetMeasurement(int bit, uint32_t reg, uint32_t value) {
-    if (bit >= 0 && bit < MeasuredBits)
-        measurementOverrides_[Reg::BitReg(uint32_t(bit), reg)] = value;
+    static_assert(MeasuredBits * RegistersPerBit == MeasuredOverrides);
+    if (bit < 0 || bit >= MeasuredBits)
+        return;
+    if (const auto index = OverrideIndex(bit, reg))
+        measurementOverrides_[*index] = value;
 }
 
 uint32_t CardModel::MeasuredValue(int bit, uint32_t reg) const {
-    if (const auto forced = measurementOverrides_.find(Reg::BitReg(uint32_t(bit), reg));
-        forced != measurementOverrides_.end())
-        return forced->second;
+    if (const auto index = OverrideIndex(bit, reg); index && measurementOverrides_[*index])
+        return *measurementOverrides_[*index];
     const PinMeter& meter = meters_[bit];
     constexpr uint32_t Max16 = 0xFFFF;
     switch (reg) {
@@ -231,7 +263,7 @@ void CardModel::Write(uint32_t offset, int bytes, uint32_t value, Tick now) {
         std::array<uint8_t, 4> before{};
         for (int i = 0; i < bytes; ++i) {
             before[i] = Mem(offset + i);
-            MemRef(offset + i) = ByteOf(value, i);
+            SetMem(offset + i, ByteOf(value, i));
         }
         OnWrite(offset, bytes, before);
     });
@@ -244,12 +276,12 @@ void CardModel::OnWrite(uint32_t offset, int bytes, const std::array<uint8_t, 4>
         if (control & Reg::Config::ModeSet) {
             config_ = control;
             for (uint32_t port = 0; port < Reg::PortCount; ++port)
-                MemRef(port) = 0; // a mode-set clears the output latches
+                SetMem(port, 0); // a mode-set clears the output latches
         } else {
             // Bit set/reset of one port C bit.
             const uint8_t mask = uint8_t(1u << ((control >> 1) & 7));
-            MemRef(Reg::PortC) =
-                (control & 1) ? (Mem(Reg::PortC) | mask) : (Mem(Reg::PortC) & ~mask);
+            SetMem(Reg::PortC,
+                   (control & 1) ? (Mem(Reg::PortC) | mask) : (Mem(Reg::PortC) & ~mask));
         }
     }
     if (touches(Reg::Reg28) && before[Reg::Reg28 - offset] == 0x00 && Mem(Reg::Reg28) == 0xFF)
@@ -292,7 +324,7 @@ void CardModel::Poke(uint32_t offset, uint8_t value, Tick now) {
         if (offset == Reg::PortConfig)
             config_ = value;
         else
-            MemRef(offset) = value;
+            SetMem(offset, value);
     });
 }
 

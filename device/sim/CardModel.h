@@ -4,16 +4,29 @@
 
 #include <array>
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
-#include <unordered_map>
 
 namespace ZarvikSim {
 
 // The registers and pins of one card: an 8255 in mode 0 on the port block, pulse generators on
 // bits 8..15, pulse measurement on bits 0..7 and latched interrupt sources. Not thread-safe: the
 // caller holds the card's lock. Every operation takes the present time and first brings the pins
-// up to it, so all timing is computed, not clocked.
+// up to it, so all timing is computed, not clocked. A plain block of memory without pointers, so
+// that programs can share one card in a file they all map.
+// Bytes written beyond the bit blocks, where the card has no registers: up to Capacity offsets
+// read back what was last written there; writes to further offsets are dropped.
+class FarRegisters {
+public:
+    static constexpr uint32_t Capacity = 256;
+    uint8_t Get(uint32_t offset) const;
+    void Set(uint32_t offset, uint8_t value);
+
+private:
+    std::array<uint32_t, Capacity> offsets_{};
+    std::array<uint8_t, Capacity> values_{};
+    uint32_t used_ = 0;
+};
+
 class CardModel {
 public:
     static constexpr int Bits = 24;
@@ -41,16 +54,7 @@ public:
     // When the next interrupt from a pin edge falls due, if one will.
     std::optional<Tick> NextInterruptDue(Tick now) const;
 
-    // The whole state as one line of text, for a later program on the same machine (the ticks are
-    // those of its steady clock).
-    void Save(std::ostream& out) const;
-    // Restores what Save wrote; false, and the model unchanged, for any other text.
-    bool Load(std::istream& in);
-
 private:
-    template <class Archive, class Model>
-    friend void CardModelFields(Archive& archive, Model& model);
-
     // What drives a pin: the port latch, or a generator while it runs.
     struct Signal {
         bool latch = false;
@@ -68,6 +72,8 @@ private:
         Tick period = 0;
         void Edge(Tick at, bool rising);
     };
+    // The measurement registers of bits 0..7 that a test can set (five per bit).
+    static constexpr int MeasuredOverrides = 8 * 5;
     // Bit sources 0..23, then Reg28.
     static constexpr int Reg28Source = Bits;
     static constexpr int Sources = Bits + 1;
@@ -89,18 +95,19 @@ private:
     uint8_t Mem(uint32_t offset) const;
     uint32_t Read32(uint32_t offset) const;
 
-    uint8_t& MemRef(uint32_t offset);
+    void SetMem(uint32_t offset, uint8_t value);
 
-    // Registers up to the last bit block in an array, anything beyond in a map.
+    // Registers up to the last bit block in an array, a bounded number beyond it in a table.
     static constexpr uint32_t DenseSize = 0x1900;
     std::array<uint8_t, DenseSize> dense_{};
-    std::unordered_map<uint32_t, uint8_t> sparse_;
+    FarRegisters far_;
     uint8_t config_ = 0x9B; // the 8255 starts with every port an input
     std::array<std::optional<PulseTrain>, Bits> generators_;
     std::array<std::optional<bool>, Bits> externalDrive_;
     bool loopback_ = true;
     std::array<PinMeter, Bits> meters_;
-    std::unordered_map<uint32_t, uint32_t> measurementOverrides_; // by register address
+    // By bit and measurement register (MeasuredRegisters' order).
+    std::array<std::optional<uint32_t>, MeasuredOverrides> measurementOverrides_{};
     std::array<uint32_t, Sources> pending_{};
     uint64_t raised_ = 0;
     Tick time_ = 0;

@@ -5,6 +5,7 @@
 // except where a function says otherwise.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,11 +36,14 @@ std::vector<CardSpec> DefaultCards();
 // named on `errors`, one line each.
 std::vector<CardSpec> ParseCardList(const std::string& text, std::string& errors);
 
-// Back to the start: cards, trace file and kept state (ZARVIK_SIM_STATE) from the environment,
-// steady clock, no trace kept in memory.
+// Back to the start: cards, trace file and shared cards' file (ZARVIK_SIM_STATE) from the
+// environment, steady clock, no trace kept in memory. Cards in a shared file keep their state.
 void Reset();
-// Writes the cards' state to the ZARVIK_SIM_STATE file, as the end of a program does.
-void SaveState();
+// Why this program's cards are its own although ZARVIK_SIM_STATE names a file (the message it
+// gave); empty when they live in the file or no file is named.
+std::string StateProblem();
+// The cards from now on; with a shared file, each the one that its number and device identifier
+// find there.
 void ConfigureCards(std::vector<CardSpec> cards);
 
 // Sets a register byte without its side effects and without a trace line (e.g. a PortConfig that
@@ -57,7 +61,11 @@ uint64_t PendingInterrupts(int card);
 // Interrupts that WaitForIRQ has returned on the card since it was configured.
 uint64_t InterruptsTaken(int card);
 void FailNextWait(int card, uint32_t errorCode);
+// WaitForIRQ calls of this program blocked on the card.
 int WaitingCalls(int card);
+// Runs `whileHeld` holding the card's lock, as a driver call does (a program that dies inside a
+// call).
+void HoldCardLock(int card, const std::function<void()>& whileHeld);
 
 // The manual clock stands still until advanced; thread-safe.
 void UseManualClock(bool manual);
