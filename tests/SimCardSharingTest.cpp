@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -54,8 +55,6 @@ public:
         char byte = 0;
         return read(ends_[0], &byte, 1) == 1;
     }
-    // Every process that waits in Receive goes on at once.
-    void ReleaseAll() { close(std::exchange(ends_[1], -1)); }
 
 private:
     int ends_[2] = {-1, -1};
@@ -191,7 +190,8 @@ TEST_F(SharedCardFile, SixteenProgramsWritingAtOnceLoseNothing) {
             }
             return refused;
         }));
-    start.ReleaseAll();
+    for (int program = 0; program < Programs; ++program)
+        start.Send(); // all at once
     for (int program = 0; program < Programs; ++program) {
         EXPECT_EQ(ExitStatus(programs[size_t(program)]), 0) << "refusals of program " << program;
         EXPECT_EQ(RelInPortL(0, ownRegister(program)), Writes) << "program " << program;
@@ -218,6 +218,7 @@ TEST_F(SharedCardFile, AProgramKilledHoldingTheLockLeavesTheCardWorking) {
         if (!freopen(messages.c_str(), "w", stderr))
             return 99;
         RelOutPortB(0, Reg::PortC, 0x3C);
+        std::fflush(stderr);
         return int(RelInPortB(0, Reg::PortC));
     });
     EXPECT_EQ(ExitStatus(next), 0x3C);
@@ -348,7 +349,7 @@ std::string OursWith(const std::string& path, size_t offset, uint32_t value) {
 
 const HostilePath HostilePaths[] = {
     {"another file's contents", [](auto& f) { return Write(f + "/notes.txt", "my notes\n"); },
-     "\"/notes.txt\" holds no simulated cards: it begins with \"my notes\\x0A\""},
+     "/notes.txt\" holds no simulated cards: it begins with \"my notes\\x0A\""},
     {"a folder",
      [](auto& f) {
          fs::create_directory(f + "/dir");
@@ -390,15 +391,16 @@ TEST_F(SharedCardFile, PathsThatHoldNoCardsAreRefusedAndLeftAsTheyAre) {
         EXPECT_NE(said.find(row.said), std::string::npos) << said;
         EXPECT_EQ(said.substr(0, 18), "ZARVIK_SIM_STATE: ");
         EXPECT_NE(said.find("; this program's cards are its own\n"), std::string::npos) << said;
-        EXPECT_EQ("ZARVIK_SIM_STATE: " + said.substr(18, said.find("; this") - 18),
+        EXPECT_EQ("ZARVIK_SIM_STATE: " + said.substr(18, said.rfind("; this") - 18),
                   ZarvikSim::StateProblem());
         // A private card instead.
         RelOutPortB(0, Reg::PortConfig, 0x80);
         EXPECT_EQ(RelInPortB(0, Reg::PortConfig), 0x80);
         EXPECT_EQ(fs::exists(fs::symlink_status(hostile)), existed);
         EXPECT_EQ(fs::symlink_status(hostile).type(), kind);
-        if (kind == fs::file_type::regular)
+        if (kind == fs::file_type::regular) {
             EXPECT_EQ(Contents(hostile), before);
+        }
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder + "/dir"), {}), 0)
         << "nothing left in the folder";

@@ -166,7 +166,9 @@ public:
     }
     unsigned char* Data() const override { return data_; }
     void SetUpDone() override {
-        close(std::exchange(fd_, -1)); // the mapping stays; the flock goes with the descriptor
+        // Unlocked by hand: the mapping keeps the open file, and with it the flock, after close.
+        flock(fd_, LOCK_UN);
+        close(std::exchange(fd_, -1));
     }
     std::string SystemStart() const override {
         std::ifstream bootId("/proc/sys/kernel/random/boot_id");
