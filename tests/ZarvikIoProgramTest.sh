@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # zarvik-io as a script runs it: its exit statuses, the simulated card's settings, nothing written
-# on refused input, and a monitor that Ctrl+C ends cleanly. A build for another processor runs
-# through its emulator (ZARVIK_EMULATOR).
+# on refused input, programs at once on one shared card, and a monitor that Ctrl+C ends cleanly. A
+# build for another processor runs through its emulator (ZARVIK_EMULATOR).
 set -uo pipefail
 program=$1
 work=$(mktemp -d)
@@ -86,7 +86,7 @@ expect_status 0 "pulse" ZARVIK_SIM_TRACE="$work/trace" -- --json pulse 9 --freq 
 check "pulse started bit 9" grep -qx 'RelOutPortL 0 0x0050 0x00000200' "$work/trace"
 check "pulse reports JSON" grep -q '"periodTicks":125' "$work/out"
 
-# A bench script on the simulated card, its state kept from one command to the next.
+# A bench script on the simulated card, the card living in a file from one command to the next.
 state="$work/state"
 expect_status 0 "kept: config" ZARVIK_SIM_STATE="$state" -- config a=in b=out
 expect_status 0 "kept: set" ZARVIK_SIM_STATE="$state" -- set b 0x5A
@@ -103,6 +103,42 @@ at_least_100() {
     [ -n "$total" ] && [ "$total" -ge 100 ]
 }
 check "kept: the train's interrupts counted" at_least_100
+
+# Programs at once on one card: sixteen writers all served, and a monitor that ends meanwhile
+# takes nothing of theirs with it.
+shared="$work/shared"
+expect_status 0 "shared: config" ZARVIK_SIM_STATE="$shared" -- config a=in b=out
+# shellcheck disable=SC2086
+ZARVIK_SIM_STATE="$shared" ${ZARVIK_EMULATOR:-} "$program" monitor --timeout 2 >/dev/null 2>&1 &
+monitor=$!
+writers=()
+for ((n = 1; n <= 16; ++n)); do
+    # shellcheck disable=SC2086
+    ZARVIK_SIM_STATE="$shared" ${ZARVIK_EMULATOR:-} "$program" set b "$n" >/dev/null \
+        2>"$work/writer$n" &
+    writers+=($!)
+done
+refused=0
+for writer in "${writers[@]}"; do
+    wait "$writer" || refused=$((refused + 1))
+done
+check "shared: no writer refused ($refused)" [ "$refused" = 0 ]
+expect_status 0 "shared: set" ZARVIK_SIM_STATE="$shared" -- set b 0x5A
+wait "$monitor"
+expect_status 0 "shared: get after the monitor ended" ZARVIK_SIM_STATE="$shared" -- get a
+check "shared: the monitor kept the last write" grep -qx '0x5A' "$work/out"
+
+# Paths that hold no card: refused with exit status 1, and left as they were.
+echo "my notes" >"$work/notes.txt"
+expect_status 1 "notes refused" ZARVIK_SIM_STATE="$work/notes.txt" -- get a
+check "notes named" grep -q 'notes.txt" holds no simulated cards' "$work/err"
+check "notes kept" [ "$(cat "$work/notes.txt")" = "my notes" ]
+mkfifo "$work/fifo"
+expect_status 1 "FIFO refused" ZARVIK_SIM_STATE="$work/fifo" -- get a
+check "FIFO named" grep -q 'fifo" is a FIFO, not a regular file' "$work/err"
+check "FIFO kept" [ -p "$work/fifo" ]
+expect_status 1 "missing folder refused" ZARVIK_SIM_STATE="$work/none/state" -- get a
+check "missing folder named" grep -q 'cannot create .*No such file or directory' "$work/err"
 
 expect_status 0 "monitor timeout" -- monitor --timeout 200ms
 check "monitor timeout total" grep -q '^total 0 interrupts in .* (Timeout)$' "$work/out"
