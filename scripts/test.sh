@@ -20,7 +20,7 @@ setarch "$(uname -m)" -R true 2>/dev/null && fixed_layout=(setarch "$(uname -m)"
 cmake --build build-tsan --target device_test platform_test event_test zarvik_io_test
 export TSAN_OPTIONS="halt_on_error=1"
 "${fixed_layout[@]}" build-tsan/bin/device_test \
-    --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*:SimCardTrace.*'
+    --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*:SimCardTrace.*:SharedCardFile.*'
 "${fixed_layout[@]}" build-tsan/bin/platform_test --gtest_filter='Messages.*:Thread.*:SpscRing.*'
 "${fixed_layout[@]}" build-tsan/bin/event_test
 "${fixed_layout[@]}" build-tsan/bin/zarvik_io_test --gtest_filter='ZarvikIoMonitor.*'
