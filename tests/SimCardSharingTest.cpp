@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -170,12 +171,14 @@ TEST_F(SharedCardFile, AWriteInOneProgramIsReadByAnotherAtOnce) {
 }
 
 // Sixteen programs, each checking port B's direction before each write, as zarvik-io set does,
-// and writing a register of its own: no check fails, no last write is lost.
+// writing a register of its own, and a 32-bit register of all four bytes alike that every one
+// writes and reads: no check fails, no value read is torn, no last write is lost.
 TEST_F(SharedCardFile, SixteenProgramsWritingAtOnceLoseNothing) {
     RelOutPortB(0, Reg::PortConfig, 0x99);
     constexpr int Programs = 16;
-    constexpr uint32_t Writes = 500;
+    constexpr uint32_t Writes = 2000;
     const auto ownRegister = [](int program) { return Reg::BitReg(uint32_t(program), 0x50); };
+    const auto torn = [](uint32_t value) { return value != (value & 0xFF) * 0x01010101u; };
     Pipe start;
     std::vector<pid_t> programs;
     for (int program = 0; program < Programs; ++program)
@@ -187,8 +190,10 @@ TEST_F(SharedCardFile, SixteenProgramsWritingAtOnceLoseNothing) {
                     ++refused;
                 RelOutPortB(0, Reg::PortB, uint8_t(program));
                 RelOutPortL(0, ownRegister(program), i);
+                RelOutPortL(0, Reg::Reg30, uint32_t(program + 1) * 0x01010101u);
+                refused += torn(RelInPortL(0, Reg::Reg30));
             }
-            return refused;
+            return std::min(refused, 255);
         }));
     for (int program = 0; program < Programs; ++program)
         start.Send(); // all at once
