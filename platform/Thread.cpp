@@ -1,11 +1,5 @@
 #include "Thread.h"
 
-#include <unistd.h>
-
-TThreadHandle CurrentThreadHandle() {
-    return gettid(); // Windows: GetCurrentThread(), duplicated into a real handle
-}
-
 TThread::~TThread() {
     Terminate();
     WaitFor();

@@ -9,7 +9,8 @@
 #include <stop_token>
 #include <thread>
 
-// The system's id of a thread (a kernel thread id here; on Windows, the thread's handle).
+// The system's id of a thread: the kernel's thread id (on Windows, the thread id, from which the
+// calls below open the thread's handle for the moment they need it).
 using TThreadHandle = intptr_t;
 
 // A thread object that runs Execute on a thread of its own from its creation on. Destroying it
@@ -59,3 +60,8 @@ private:
 
 // The calling thread's id, as Handle() gives it.
 TThreadHandle CurrentThreadHandle();
+// A thread's scheduling priority, in the system's thread priority steps (0 normal, negative
+// lower). Lower priorities make the thread nicer; raising one above normal needs privileges.
+bool SetThreadPriority(TThreadHandle thread, int priority);
+// The priority as the system holds it now, or 0 where it cannot tell.
+int GetThreadPriority(TThreadHandle thread);

@@ -4,16 +4,9 @@
 #include <QEvent>
 #include <QLocale>
 
-#include <sys/resource.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-bool SetThreadPriority(TThreadHandle thread, int priority) {
-    constexpr int NicePerStep = 5;
-    return setpriority(PRIO_PROCESS, id_t(thread), -priority * NicePerStep) == 0;
-}
 
 void Sleep(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

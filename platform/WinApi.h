@@ -12,8 +12,6 @@
 
 inline constexpr int THREAD_PRIORITY_LOWEST = -2;
 
-// Lower priorities make the thread nicer; raising one above normal needs privileges.
-bool SetThreadPriority(TThreadHandle thread, int priority);
 void Sleep(uint32_t milliseconds);
 
 // The user's decimal symbol, "." when the system gives none; read again when the system announces

@@ -9,11 +9,12 @@ rounds="${1:-10}"
 scripts/build.sh >/dev/null
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
-suites=(device_test platform_test event_test pulse_in_test pulse_out_test switch_box_test
+suites=(device_test platform_test ring_test event_test pulse_in_test pulse_out_test switch_box_test
         main_window_test zarvik_io_test)
 [ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DZARVIK_SANITIZE=thread -DZARVIK_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan --target device_test platform_test event_test zarvik_io_test >/dev/null
+cmake --build build-tsan --target device_test platform_test ring_test event_test zarvik_io_test \
+    >/dev/null
 [ -f build-asan/build.ninja ] || cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DZARVIK_SANITIZE=address,undefined -DZARVIK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan >/dev/null
@@ -68,7 +69,8 @@ for ((round = 1; round <= rounds; ++round)); do
     run tsan device_test "${fixed_layout[@]}" build-tsan/bin/device_test \
         --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*:SimCardTrace.*'
     run tsan platform_test "${fixed_layout[@]}" build-tsan/bin/platform_test \
-        --gtest_filter='Messages.*:Thread.*:SpscRing.*'
+        --gtest_filter='Messages.*:Thread.*'
+    run tsan ring_test "${fixed_layout[@]}" build-tsan/bin/ring_test
     run tsan event_test "${fixed_layout[@]}" build-tsan/bin/event_test
     run tsan zarvik_io_test "${fixed_layout[@]}" build-tsan/bin/zarvik_io_test \
         --gtest_filter='ZarvikIoMonitor.*'

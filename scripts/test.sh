@@ -17,11 +17,12 @@ setarch "$(uname -m)" -R true 2>/dev/null && fixed_layout=(setarch "$(uname -m)"
 
 [ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DZARVIK_SANITIZE=thread -DZARVIK_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan --target device_test platform_test event_test zarvik_io_test
+cmake --build build-tsan --target device_test platform_test ring_test event_test zarvik_io_test
 export TSAN_OPTIONS="halt_on_error=1"
 "${fixed_layout[@]}" build-tsan/bin/device_test \
     --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*:SimCardTrace.*:SharedCardFile.*'
-"${fixed_layout[@]}" build-tsan/bin/platform_test --gtest_filter='Messages.*:Thread.*:SpscRing.*'
+"${fixed_layout[@]}" build-tsan/bin/platform_test --gtest_filter='Messages.*:Thread.*'
+"${fixed_layout[@]}" build-tsan/bin/ring_test
 "${fixed_layout[@]}" build-tsan/bin/event_test
 "${fixed_layout[@]}" build-tsan/bin/zarvik_io_test --gtest_filter='ZarvikIoMonitor.*'
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 
 std::vector<TCardData> Cards;
-std::atomic<int32_t> CardNum{0};
 
 bool IsSupportedDevice(uint32_t deviceId) {
     return deviceId == 0x0E57 || deviceId == 0x2E50;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "CardNumber.h"
+
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -17,8 +18,6 @@ struct TCardData {
 
 // Every card the driver library reports, indexed by card number; built once at start-up.
 extern std::vector<TCardData> Cards;
-// The selected card, -1 for none. The interrupt wait thread reads it too.
-extern std::atomic<int32_t> CardNum;
 
 // Asks the driver library for one card's identifier and name. On failure the name is the error text
 // "<Error CODE Querying>" and false is returned.

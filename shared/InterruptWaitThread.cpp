@@ -1,6 +1,6 @@
 #include "InterruptWaitThread.h"
 
-#include "CardTable.h"
+#include "CardNumber.h"
 #include "WinApi.h"
 #include "Zarvik.h"
 

@@ -2,7 +2,7 @@
 // with the x87's own extended format where the processor has it.
 
 #include "ExtendedRounding.h"
-#include "PulseOutArithmetic.h"
+#include "DutyArithmetic.h"
 #include "WideMultiply.h"
 
 #include <gtest/gtest.h>
@@ -57,12 +57,46 @@ TEST(ExtendedRounding, NamedCases) {
     EXPECT_EQ(DutyStep(25), 2);
 }
 
+// Both ways to the product: the one this compiler takes, and the portable one that 32-bit targets
+// take, run here on every build.
+using MultiplyFunction = uint64_t (*)(uint64_t, uint64_t, uint64_t&);
+const struct {
+    const char* name;
+    MultiplyFunction multiply;
+} Multipliers[] = {{"Multiply64", Multiply64}, {"PortableMultiply64", PortableMultiply64}};
+
 TEST(WideMultiply, FullProducts) {
-    uint64_t high = 0;
-    EXPECT_EQ(Multiply64(~uint64_t(0), ~uint64_t(0), high), 1u);
-    EXPECT_EQ(high, ~uint64_t(0) - 1);
-    EXPECT_EQ(Multiply64(uint64_t(1) << 52, 65'536, high), 0u);
-    EXPECT_EQ(high, 16u);
+    const struct {
+        uint64_t a, b, low, high;
+    } cases[] = {
+        {~uint64_t(0), ~uint64_t(0), 1, ~uint64_t(0) - 1},
+        {uint64_t(1) << 52, 65'536, 0, 16},
+        {uint64_t(1) << 32, uint64_t(1) << 32, 0, 1},         // the high halves' product alone
+        {0xFFFF'FFFF, 0xFFFF'FFFF, 0xFFFF'FFFE'0000'0001, 0}, // the low halves' product alone
+        {~uint64_t(0), 2, ~uint64_t(0) - 1, 1},               // a carry out of the middle
+        {0xFFFF'FFFF'0000'0001, 0xFFFF'FFFF'0000'0001, 0xFFFF'FFFE'0000'0001,
+         0xFFFF'FFFE'0000'0002},
+        {0x1234'5678'9ABC'DEF0, 0x0FED'CBA9'8765'4321, 0x2236'D88F'E561'8CF0,
+         0x0121'FA00'AD77'D742},
+    };
+    for (const auto& way : Multipliers)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << way.name << " " << std::hex << c.a << " × " << c.b);
+            uint64_t high = 0;
+            EXPECT_EQ(way.multiply(c.a, c.b, high), c.low);
+            EXPECT_EQ(high, c.high);
+        }
+}
+
+TEST(WideMultiply, PortableAgreesWithTheCompilersOwn) {
+    std::mt19937_64 random(64);
+    for (int i = 0; i < 100'000; ++i) {
+        const uint64_t a = random() >> (random() % 64), b = random() >> (random() % 64);
+        uint64_t high = 0, portableHigh = 0;
+        ASSERT_EQ(PortableMultiply64(a, b, portableHigh), Multiply64(a, b, high))
+            << a << " × " << b;
+        ASSERT_EQ(portableHigh, high) << a << " × " << b;
+    }
 }
 
 #if LDBL_MANT_DIG == 64 // the x87 extended format: compare with it

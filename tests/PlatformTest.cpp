@@ -21,9 +21,6 @@
 #include <QThread>
 #include <QWheelEvent>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -450,15 +447,15 @@ TEST(Thread, AThreadObjectThatNeverStartedIsDestroyedAtOnce) {
 }
 
 TEST(WinApi, LowestThreadPriorityMakesTheThreadNicer) {
-    int nice = 0;
+    int priority = 0;
     bool lowered = false;
     std::thread worker([&] {
         lowered = SetThreadPriority(CurrentThreadHandle(), THREAD_PRIORITY_LOWEST);
-        nice = getpriority(PRIO_PROCESS, id_t(CurrentThreadHandle()));
+        priority = GetThreadPriority(CurrentThreadHandle());
     });
     worker.join();
     EXPECT_TRUE(lowered);
-    EXPECT_EQ(nice, 10);
+    EXPECT_EQ(priority, THREAD_PRIORITY_LOWEST);
 }
 
 TEST(LastError, IsKeptPerThread) {

@@ -1,6 +1,7 @@
 // The simulated card through the driver interface, as the application sees it.
 
 #include "SimCard.h"
+#include "Environment.h"
 #include "LastError.h"
 #include "RegisterMap.h"
 #include "Zarvik.h"
@@ -82,9 +83,9 @@ TEST(SimCardList, ParsesTheSettingAndNamesMalformedEntries) {
 }
 
 TEST(SimCardList, TakesTheListFromTheEnvironment) {
-    setenv("ZARVIK_SIM_CARDS", "Env card=2E50;broken", 1);
+    SetEnvironment("ZARVIK_SIM_CARDS", "Env card=2E50;broken");
     SimCard sim; // reads the environment afresh
-    unsetenv("ZARVIK_SIM_CARDS");
+    SetEnvironment("ZARVIK_SIM_CARDS", nullptr);
     ASSERT_EQ(GetNumCards(), 1);
     EXPECT_EQ(Query(0).name, "Env card");
 }
@@ -517,10 +518,10 @@ TEST(SimCardTrace, TwoThreadsGetOneConsistentOrder) {
 TEST(SimCardTrace, FileGetsTheSameLines) {
     const std::string path = testing::TempDir() + "zarvik-trace-test.txt";
     std::remove(path.c_str());
-    setenv("ZARVIK_SIM_TRACE", path.c_str(), 1);
+    SetEnvironment("ZARVIK_SIM_TRACE", path.c_str());
     {
         SimCard sim; // opens the file named by the environment
-        unsetenv("ZARVIK_SIM_TRACE");
+        SetEnvironment("ZARVIK_SIM_TRACE", nullptr);
         GetNumCards();
         RelOutPortB(0, 0x03, 0x90);
         RelInPortB(0, 0x03);

@@ -1,8 +1,12 @@
 // One QApplication for the whole test process, on Qt's offscreen platform unless one is chosen.
 
+#include "Environment.h"
+#include "SimCardSettings.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QFontDatabase>
 
 #include <gtest/gtest.h>
 
@@ -10,18 +14,21 @@
 #include <sys/stat.h>
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        SetEnvironment("QT_QPA_PLATFORM", "offscreen");
     const QString runtimeDir = QDir::tempPath() + QStringLiteral("/zarvik-test-runtime");
     QDir().mkpath(runtimeDir);
     chmod(runtimeDir.toLocal8Bit().constData(), 0700);
-    setenv("XDG_RUNTIME_DIR", runtimeDir.toLocal8Bit().constData(), 1);
-    // The simulated card takes its settings from the tests alone.
-    unsetenv("ZARVIK_SIM_CARDS");
-    unsetenv("ZARVIK_SIM_TRACE");
+    SetEnvironment("XDG_RUNTIME_DIR", runtimeDir.toLocal8Bit().constData());
+    ClearSimCardSettings();
 
     QApplication application(argc, argv);
     // The windows' pixel positions as laid out hold for a face no larger than the layout's design
     // metrics (6 pixels average character width, 13 pixels text height): 7-point Liberation Sans.
+    // A system that does not list the fonts package's faces (Qt on Windows, under Wine) gets the
+    // file itself.
+    if (!QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
+        QFontDatabase::addApplicationFont(QStringLiteral(ZARVIK_DESIGN_FACE_FILE));
     QFont designFace(QStringLiteral("Liberation Sans"));
     designFace.setPixelSize(9);
     QApplication::setFont(designFace);

@@ -11,6 +11,7 @@
 #include "PulseOutWindowTest.h"
 #include "QtPrinters.h"
 #include "StdCtrls.h"
+#include "StopSignal.h"
 #include "SwitchBoxUnit.h"
 #include "UnitParsing.h"
 
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <future>
 #include <thread>
 
@@ -475,19 +475,16 @@ TEST_F(ZarvikIoMonitor, EndsOnItsTimeoutAndSaysWhetherTheCountCame) {
 }
 
 TEST_F(ZarvikIoMonitor, EndsCleanlyOnCtrlC) {
-    struct sigaction before {};
-    sigaction(SIGINT, nullptr, &before);
+    const uintptr_t before = StopSignalHandling();
     auto monitor = StartMonitor({"monitor", "--json"});
     SendPulse(8, 7, true, 2, 2, false);
-    std::raise(SIGINT);
+    RaiseStopSignal();
     const CliRun run = Result(monitor);
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(Total(run)["status"].toString(), "Aborted");
     // Every interrupt taken before the stop is counted.
     EXPECT_EQ(uint64_t(Total(run)["total"].toInt()), ZarvikSim::InterruptsTaken(0));
-    struct sigaction after {};
-    sigaction(SIGINT, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, before.sa_handler); // Ctrl+C ends the program again
+    EXPECT_EQ(StopSignalHandling(), before); // Ctrl+C ends the program again
 }
 
 TEST_F(ZarvikIoMonitor, AFailedWaitEndsWithItsCode) {

@@ -1,9 +1,7 @@
 #include "StopSignal.h"
 
-#include <algorithm>
 #include <atomic>
 #include <csignal>
-#include <limits>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -62,14 +60,9 @@ void TStopSignal::Wake() {
     WriteWakeByte();
 }
 
-void TStopSignal::Wait(std::optional<TClock::time_point> deadline) {
-    int timeout = -1;
-    if (deadline) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - TClock::now());
-        timeout = int(std::clamp<int64_t>(left.count(), 0, std::numeric_limits<int>::max()));
-    }
+void TStopSignal::WaitMilliseconds(int milliseconds) {
     pollfd wait{readFd, POLLIN, 0};
-    if (poll(&wait, 1, timeout) > 0) {
+    if (poll(&wait, 1, milliseconds) > 0) {
         char bytes[64];
         while (read(readFd, bytes, sizeof bytes) > 0) {
         }
@@ -78,4 +71,14 @@ void TStopSignal::Wait(std::optional<TClock::time_point> deadline) {
 
 bool TStopSignal::Signalled() const {
     return signalled;
+}
+
+void RaiseStopSignal() {
+    std::raise(SIGINT);
+}
+
+uintptr_t StopSignalHandling() {
+    struct sigaction current {};
+    sigaction(SIGINT, nullptr, &current);
+    return reinterpret_cast<uintptr_t>(current.sa_handler);
 }

@@ -1,0 +1,3 @@
+#include "CardNumber.h"
+
+std::atomic<int32_t> CardNum{0};

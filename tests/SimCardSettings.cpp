@@ -1,0 +1,8 @@
+#include "SimCardSettings.h"
+
+#include "Environment.h"
+
+void ClearSimCardSettings() {
+    SetEnvironment("ZARVIK_SIM_CARDS", nullptr);
+    SetEnvironment("ZARVIK_SIM_TRACE", nullptr);
+}
