@@ -2,7 +2,9 @@
 // 62.5 MHz train on bit 8 looped back to bit 0 with its event enabled. Prints, for five runs and
 // their medians, the interrupts counted per second against a bare WaitForIRQ loop on the same
 // card, the CPU time of both threads, the longest gap between two flash ticks, the memory growth,
-// and the time from "Abort Detect" to the thread's end.
+// and the time from "Abort Detect" to the thread's end. Then the message queue's own ceiling: the
+// messages handled per second from a poster that costs nothing to a handler that does nothing,
+// and the user-interface thread's CPU time once the poster has stopped.
 
 #include "EventUnit.h"
 #include "Forms.h"
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -76,6 +79,7 @@ double ResidentMegabytes() {
 
 struct Figures {
     double bare = 0, counted = 0, workerCpu = 0, uiCpu = 0, gapMs = 0, growthMb = 0, abortMs = 0;
+    double ceiling = 0, idleUiCpu = 0;
     uint64_t taken = 0;
     int64_t countedTotal = 0;
     double Ratio() const { return counted / bare; }
@@ -140,6 +144,33 @@ Figures Run() {
     return figures;
 }
 
+// Messages handled per second when neither side does any work of its own, and the share of the
+// user-interface thread's time that it uses after the poster has stopped.
+void MeasureQueueCeiling(Figures& figures) {
+    TForm window;
+    uint64_t handled = 0;
+    window.SetMessageHandler(WM_USER, [&](TMessage&) { ++handled; });
+    std::jthread poster([&](const std::stop_token& stop) {
+        while (WaitForMessageRoom(&window, 1, stop))
+            PostMessage(&window, WM_USER, 0, 0);
+    });
+    RunEventLoop(std::chrono::milliseconds(200)); // settle
+    const uint64_t handledStart = handled;
+    const auto start = Clock::now();
+    RunEventLoop(Measure);
+    figures.ceiling = double(handled - handledStart) /
+                      std::chrono::duration<double>(Clock::now() - start).count();
+    poster.request_stop();
+    poster.join();
+    RunEventLoop(std::chrono::milliseconds(50)); // what is left
+    const long uiTid = long(gettid());
+    const double uiCpuStart = ThreadCpuSeconds(uiTid);
+    const auto idleStart = Clock::now();
+    RunEventLoop(std::chrono::milliseconds(500));
+    figures.idleUiCpu = (ThreadCpuSeconds(uiTid) - uiCpuStart) /
+                        std::chrono::duration<double>(Clock::now() - idleStart).count();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -150,11 +181,14 @@ int main(int argc, char** argv) {
     std::printf("run  bare/s     counted/s  ratio  worker  UI   ns/irq  gap ms  +MB   abort ms  "
                 "taken = counted\n");
     for (int i = 0; i < Runs; ++i) {
-        const Figures f = runs.emplace_back(Run());
-        std::printf("%d  %9.0f  %9.0f  %5.2f  %4.0f%%  %3.0f%%  %6.0f  %6.1f  %4.1f  %8.2f  %s\n",
+        Figures& f = runs.emplace_back(Run());
+        MeasureQueueCeiling(f);
+        std::printf("%d  %9.0f  %9.0f  %5.2f  %4.0f%%  %3.0f%%  %6.0f  %6.1f  %4.1f  %8.2f  %s  "
+                    "ceiling %5.1f M/s, idle UI %3.1f%%\n",
                     i + 1, f.bare, f.counted, f.Ratio(), f.workerCpu * 100, f.uiCpu * 100,
                     f.workerCpu * 1e9 / f.counted, f.gapMs, f.growthMb, f.abortMs,
-                    f.taken == uint64_t(f.countedTotal) ? "yes" : "NO");
+                    f.taken == uint64_t(f.countedTotal) ? "yes" : "NO", f.ceiling / 1e6,
+                    f.idleUiCpu * 100);
     }
     const auto median = [&](double (*figure)(const Figures&)) {
         std::vector<double> values;
@@ -171,6 +205,10 @@ int main(int argc, char** argv) {
                 median([](const Figures& f) { return f.growthMb; }));
     std::printf("  Abort Detect to thread end   %6.2f ms  (target <= 10)\n",
                 median([](const Figures& f) { return f.abortMs; }));
+    std::printf("  the queue's own ceiling      %6.1f M/s (target >= 10)\n",
+                median([](const Figures& f) { return f.ceiling; }) / 1e6);
+    std::printf("  UI thread CPU once idle      %6.1f %%   (no busy waiting)\n",
+                median([](const Figures& f) { return f.idleUiCpu; }) * 100);
     const bool exact = std::all_of(runs.begin(), runs.end(), [](const Figures& f) {
         return f.taken == uint64_t(f.countedTotal);
     });

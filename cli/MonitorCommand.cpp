@@ -4,6 +4,7 @@
 #include "CardOperations.h"
 #include "CardTable.h"
 #include "Commands.h"
+#include "InterruptCount.h"
 #include "InterruptWaitThread.h"
 #include "ReadoutTexts.h"
 #include "RegisterMap.h"
@@ -41,7 +42,10 @@ protected:
     bool WaitForRoom(const std::stop_token& stop) override { return !stop.stop_requested(); }
     void ReportStart() override {}
     void ReportInterrupt() override {
-        if (tally_.Count.fetch_add(1, std::memory_order_relaxed) + 1 == wanted_) {
+        // Only this thread writes the count.
+        const uint64_t count = CountedOneMore(tally_.Count.load(std::memory_order_relaxed));
+        tally_.Count.store(count, std::memory_order_relaxed);
+        if (count == wanted_) {
             Terminate(); // no further wait: the total is the count asked for
             stop_.Wake();
         }

@@ -17,7 +17,7 @@ TMessageQueue::TMessageQueue(QObject* receiver)
     , idleWakeUp_(NewWakeUp()) {}
 
 TMessageQueue::~TMessageQueue() {
-    delete idleWakeUp_.load();
+    delete idleWakeUp_.Take();
 }
 
 QEvent* TMessageQueue::NewWakeUp() {
@@ -32,14 +32,7 @@ QEvent::Type TMessageQueue::WakeUpType() {
 bool TMessageQueue::Post(const TMessage& message) {
     if (!ring_.Write(message))
         return false;
-    // The store of the message and the load of the idle wake-up, here, and the store of the idle
-    // wake-up and the load of the ring at the end of a pass, are each ordered by a sequentially
-    // consistent fence: without them both sides could miss each other's store, and the message
-    // would wait for the next post. With them at least one side sees the other, and the exchange
-    // lets only one of them post the wake-up.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (idleWakeUp_.load(std::memory_order_relaxed))
-        PostIdleWakeUp();
+    PostWakeUp(idleWakeUp_.TakeAfterWrite());
     return true;
 }
 
@@ -57,6 +50,12 @@ bool TMessageQueue::WaitForRoom(uint32_t count, const std::stop_token& stop) {
     return room;
 }
 
+bool TMessageQueue::PosterWaitsForRoom() {
+    // The poster sets the flag and clears it under the lock, which it gives up only to sleep.
+    const std::lock_guard lock(roomMutex_);
+    return posterWaiting_.load(std::memory_order_relaxed);
+}
+
 void TMessageQueue::WakePoster() {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (posterWaiting_.load(std::memory_order_relaxed)) {
@@ -67,46 +66,42 @@ void TMessageQueue::WakePoster() {
 
 TMessageQueue::TPass TMessageQueue::DeliverUntil(const THandler& handle,
                                                  std::chrono::steady_clock::time_point deadline) {
+    TPass pass;
     TMessage message;
-    int handled = 0;
     while (ring_.Read(message)) {
         handle(message);
-        if (++handled % CheckEvery == 0) {
+        if (++pass.Handled % CheckEvery == 0) {
             WakePoster();
-            if (std::chrono::steady_clock::now() >= deadline)
-                return TPass::OutOfTime;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                pass.OutOfTime = true;
+                return pass;
+            }
         }
     }
     WakePoster();
-    return handled > 0 ? TPass::Emptied : TPass::FoundNothing;
+    return pass;
 }
 
 void TMessageQueue::Deliver(const THandler& handle) {
-    switch (DeliverUntil(handle, std::chrono::steady_clock::now() + DeliveryBudget)) {
-    case TPass::OutOfTime:
+    const TPass pass = DeliverUntil(handle, std::chrono::steady_clock::now() + DeliveryBudget);
+    if (pass.OutOfTime || pass.Handled >= Capacity / 2) {
         // The wake-up stays posted: the rest comes after the timers and the painting.
         QCoreApplication::postEvent(receiver_, NewWakeUp());
-        return;
-    case TPass::Emptied:
+    } else if (pass.Handled > 0) {
         // More is likely to follow; the wake-up stays posted, so the poster posts none meanwhile.
         QTimer::singleShot(FloodPause, receiver_,
                            [this] { QCoreApplication::postEvent(receiver_, NewWakeUp()); });
-        return;
-    case TPass::FoundNothing:
-        break;
+    } else {
+        PostWakeUp(idleWakeUp_.Park(NewWakeUp(), [this] { return ring_.IsEmpty(); }));
     }
-    idleWakeUp_.store(NewWakeUp(), std::memory_order_release);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!ring_.IsEmpty())
-        PostIdleWakeUp();
 }
 
 void TMessageQueue::DeliverAll(const THandler& handle) {
     DeliverUntil(handle, std::chrono::steady_clock::time_point::max());
 }
 
-void TMessageQueue::PostIdleWakeUp() {
-    if (QEvent* wakeUp = idleWakeUp_.exchange(nullptr, std::memory_order_acquire)) {
+void TMessageQueue::PostWakeUp(QEvent* wakeUp) {
+    if (wakeUp) {
         const TUnseenByThreadSanitizer handOver; // the poster may be another thread
         QCoreApplication::postEvent(receiver_, wakeUp);
     }

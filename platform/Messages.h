@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IdleWakeUp.h"
 #include "SpscRing.h"
 
 #include <QEvent>
@@ -33,8 +34,10 @@ class TMessageQueue {
 public:
     static constexpr uint32_t Capacity = 4096;
     static constexpr std::chrono::milliseconds DeliveryBudget{4};
-    // After a pass that emptied the queue, the next one comes this much later: a flood is then
-    // handled in batches while the poster posts no wake-up and the user-interface thread rests.
+    // After a pass that emptied a queue holding fewer than half its capacity, the next one comes
+    // this much later: a flood is then handled in batches while the poster posts no wake-up and
+    // the user-interface thread rests. A pass that found more comes back at once, since the poster
+    // would fill the queue during the pause.
     static constexpr std::chrono::milliseconds FloodPause{1};
     using THandler = std::function<void(TMessage&)>;
 
@@ -47,6 +50,8 @@ public:
     bool Post(const TMessage& message);
     // The posting thread: blocks until `count` messages fit (true) or a stop is requested (false).
     bool WaitForRoom(uint32_t count, const std::stop_token& stop);
+    // Any thread: true while the poster is blocked in WaitForRoom.
+    bool PosterWaitsForRoom();
     // The user-interface thread, on the wake-up event: hands waiting messages to `handle` in order.
     void Deliver(const THandler& handle);
     // The user-interface thread: hands every waiting message to `handle`, with no time limit.
@@ -55,20 +60,23 @@ public:
     static QEvent::Type WakeUpType();
 
 private:
-    enum class TPass : uint8_t { FoundNothing, Emptied, OutOfTime };
+    struct TPass {
+        uint32_t Handled = 0;
+        bool OutOfTime = false;
+    };
     TPass DeliverUntil(const THandler& handle, std::chrono::steady_clock::time_point deadline);
     void WakePoster();
-    // Whichever thread takes the idle wake-up posts it.
-    void PostIdleWakeUp();
+    // Whichever thread takes the idle wake-up posts it; null: nothing to post.
+    void PostWakeUp(QEvent* wakeUp);
     // Wake-up events are made on the user-interface thread alone, so that no other thread's
     // memory reaches it through Qt's event queue, a hand-over that sanitizers cannot see.
     static QEvent* NewWakeUp();
 
     QObject* receiver_;
     TSpscRing<TMessage, Capacity> ring_;
-    // Ready while the window is idle: the first post after that posts it. Null while a wake-up
+    // Parked while the window is idle: the first post after that posts it. None while a wake-up
     // is posted or a pass is due.
-    std::atomic<QEvent*> idleWakeUp_;
+    TIdleWakeUp<QEvent> idleWakeUp_;
     std::atomic<bool> posterWaiting_{false};
     std::mutex roomMutex_;
     std::condition_variable_any room_;

@@ -18,32 +18,29 @@ void TInterruptWaitThread::StopAndWait() {
 
 void TInterruptWaitThread::Execute() {
     SetThreadPriority(Handle(), THREAD_PRIORITY_LOWEST);
-    const std::stop_token stop = StopToken();
+    ReportEnd(ReportUntilEnd(StopToken()));
+}
+
+uint32_t TInterruptWaitThread::ReportUntilEnd(const std::stop_token& stop) {
     // Whoever reads the reports may not yet have room even for the start: then the thread waits
-    // for it like for any report, and a stop ends it silently.
+    // for it like for any report, and a stop ends it like any other.
     if (!WaitForRoom(stop))
-        return;
+        return ERROR_OPERATION_ABORTED;
     ReportStart();
     // Room is taken before each wait, so that the worker never holds an interrupt while the reader
     // falls behind; the stop request ends the wait for room.
-    bool stopped = false;
     for (;;) {
-        if (!WaitForRoom(stop)) {
-            stopped = true;
-            break;
-        }
+        if (!WaitForRoom(stop))
+            return ERROR_OPERATION_ABORTED;
         // Plain stores: a stop that reads a stale value retries its abort until the thread ends.
         Waiting.store(true, std::memory_order_relaxed);
         const int32_t result = WaitForIRQ(CardNum);
         Waiting.store(false, std::memory_order_relaxed);
         if (result == 0)
-            break;
+            return GetLastError();
         ReportInterrupt();
-        if (stop.stop_requested()) {
-            stopped = true;
-            break;
-        }
+        // A loop that the stop request ends reports the abort, not the last successful wait's code.
+        if (stop.stop_requested())
+            return ERROR_OPERATION_ABORTED;
     }
-    // A loop that the stop request ended reports the abort, not the last successful wait's code.
-    ReportEnd(stopped ? ERROR_OPERATION_ABORTED : GetLastError());
 }

@@ -26,6 +26,11 @@ protected:
     virtual bool WaitForRoom(const std::stop_token& stop) = 0;
     virtual void ReportStart() = 0;
     virtual void ReportInterrupt() = 0;
-    // 995 when the stop request ended the loop, else the failed wait's last error.
+    // Every end: 995 when the stop request ended the thread, else the failed wait's last error.
     virtual void ReportEnd(uint32_t code) = 0;
+
+private:
+    // Waits for interrupts and reports them until the stop request or a failed wait; returns the
+    // code that the end reports.
+    uint32_t ReportUntilEnd(const std::stop_token& stop);
 };

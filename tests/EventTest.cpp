@@ -3,6 +3,8 @@
 #include "EventUnit.h"
 #include "FunctionWindowTest.h"
 #include "IRQThread.h"
+#include "InterruptCount.h"
+#include "InterruptWaitThread.h"
 #include "MainUnit.h"
 #include "QtPrinters.h"
 #include "RegisterMap.h"
@@ -15,7 +17,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <limits>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -246,6 +251,52 @@ TEST_F(EventTest, TheCountGoesOnAcrossWindows) {
     EXPECT_TRUE(Until([&] { return second.IRQLabel->Caption() == QString::number(start + 3); }));
 }
 
+// A closed window that Qt deletes only later leaves the thread of the window opened meanwhile
+// alone.
+TEST_F(EventTest, AClosedWindowGoingLaterStopsOnlyItsOwnThread) {
+    TEventForm& first = Open();
+    first.Button1Click(nullptr);
+    AwaitWaiter();
+    first.Close();
+    TEventForm& second = Open();
+    second.Button1Click(nullptr);
+    AwaitWaiter();
+    ASSERT_TRUE(Until([&] { return Status() == "Waiting For IRQs"; }));
+    sim.trace();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the first one goes
+    EXPECT_EQ(EventForm, &second);
+    ASSERT_NE(IRQThread, nullptr);
+    EXPECT_TRUE(sim.trace().empty()) << "no abort";
+    const int64_t before = IRQCount;
+    ZarvikSim::RaiseInterrupts(0, 1);
+    EXPECT_TRUE(Until([&] { return IRQCount == before + 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Status(), "Waiting For IRQs");
+}
+
+TEST_F(EventTest, TheCountStopsAtItsLargestValue) {
+    TEventForm& w = Open();
+    const int64_t count = IRQCount;
+    IRQCount = std::numeric_limits<int64_t>::max() - 1;
+    for (const char* shown : {"9223372036854775807", "9223372036854775807"}) {
+        TMessage interrupt{WM_IRQOCCURRED, 0, 0, 0};
+        w.WMIRQOccurred(interrupt);
+        EXPECT_EQ(w.IRQLabel->Caption(), shown);
+    }
+    EXPECT_EQ(IRQCount, std::numeric_limits<int64_t>::max());
+    IRQCount = count;
+}
+
+TEST(InterruptCount, OneMoreStopsAtTheLargestCount) {
+    constexpr uint64_t Largest = uint64_t(MaxInterruptCount);
+    EXPECT_EQ(CountedOneMore(int64_t(0)), 1);
+    EXPECT_EQ(CountedOneMore(MaxInterruptCount - 1), MaxInterruptCount);
+    EXPECT_EQ(CountedOneMore(MaxInterruptCount), MaxInterruptCount);
+    EXPECT_EQ(CountedOneMore(uint64_t(0)), 1u);
+    EXPECT_EQ(CountedOneMore(Largest - 1), Largest);
+    EXPECT_EQ(CountedOneMore(Largest), Largest) << "the unsigned count stops where JSON's does";
+}
+
 TEST_F(EventTest, TheFlashFadesByHalvesOnTheTimersRhythm) {
     TEventForm& w = Open();
     TMessage interrupt{WM_IRQOCCURRED, 0, 0, 7};
@@ -286,6 +337,8 @@ TEST_F(EventTest, StopsAtRandomPointsEndAndLoseNothing) {
         std::uniform_int_distribution<int> burst(0, 6000);
         for (int round = 0; round < 10'000; ++round) {
             w.Button1Click(nullptr);
+            // Whatever the round before showed, this round's end must replace it.
+            w.IRQThreadStatusLabel->SetCaption(QStringLiteral("Error 1F"));
             if (round % 3 == 0)
                 ZarvikSim::RaiseInterrupts(0, uint64_t(burst(random)));
             std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
@@ -293,6 +346,10 @@ TEST_F(EventTest, StopsAtRandomPointsEndAndLoseNothing) {
             if (eventLoop)
                 QCoreApplication::processEvents();
             ASSERT_EQ(IRQThread, nullptr);
+            if (round % 2 == 0) { // the other rounds leave their reports to the next detect
+                w.HandleWaitingMessages();
+                ASSERT_EQ(Status(), "Aborted") << "round " << round;
+            }
         }
         EXPECT_TRUE(Until([&] { return AllCounted(); })) << AllCounted();
         EXPECT_TRUE(Until([&] { return Status() == "Aborted"; })) << Status().toStdString();
@@ -341,40 +398,129 @@ TEST_F(EventTest, ClosingDuringAStormLosesNoInterrupt) {
     MainForm = nullptr;
 }
 
-// "Abort Detect" shows "Aborted" wherever the stop finds the worker.
-TEST_F(EventTest, AbortShowsAbortedWhereverTheStopFindsTheWorker) {
+// Wherever the stop finds the worker, the window ends with the thread's true status, and the
+// status shown before never survives.
+TEST_F(EventTest, EachStopPointEndsWithItsTrueStatus) {
     const struct {
         const char* where;
-        bool storm;
-        bool eventLoop;
+        const char* previous;
+        const char* status;
+        std::function<void(TEventForm&)> reach;
     } cases[] = {
-        {"waiting for an interrupt", false, true},
-        {"between interrupts of a storm", true, true},
-        {"waiting for room in a full queue", true, false},
+        {"at once, behind a queue that an earlier thread filled", "Error 1F", "Aborted",
+         [](TEventForm& w) {
+             for (uint32_t i = 0; i < TMessageQueue::Capacity; ++i)
+                 ASSERT_TRUE(PostMessage(&w, WM_IRQTHREADSTATUS, 0, 31));
+             w.Button1Click(nullptr);
+         }},
+        {"waiting for room in a full queue", "Error 1F", "Aborted",
+         [this](TEventForm& w) {
+             StartStorm();
+             w.Button1Click(nullptr);
+             ASSERT_TRUE(UntilWithoutEvents([&] { return w.Messages()->PosterWaitsForRoom(); }));
+         }},
+        {"waiting for an interrupt", "Error 1F", "Aborted",
+         [](TEventForm& w) {
+             w.Button1Click(nullptr);
+             AwaitWaiter();
+         }},
+        {"between interrupts of a storm", "Error 1F", "Aborted",
+         [this](TEventForm& w) {
+             StartStorm();
+             const uint64_t before = ZarvikSim::InterruptsTaken(0);
+             w.Button1Click(nullptr);
+             ASSERT_TRUE(Until([&] { return ZarvikSim::InterruptsTaken(0) > before + 1000; }));
+         }},
+        {"after a failed wait", "Aborted", "Error 1F",
+         [](TEventForm& w) {
+             w.Button1Click(nullptr);
+             AwaitWaiter();
+             ZarvikSim::FailNextWait(0, 31);
+             ASSERT_TRUE(UntilWithoutEvents([] { return IRQThread->Finished(); }));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         TEventForm& w = Open();
-        if (c.storm)
-            StartStorm();
-        const uint64_t before = ZarvikSim::InterruptsTaken(0);
-        w.Button1Click(nullptr);
-        if (!c.storm)
-            AwaitWaiter();
-        else if (c.eventLoop)
-            ASSERT_TRUE(Until([&] { return ZarvikSim::InterruptsTaken(0) > before + 1000; }));
-        else // the start, the interrupts, and the place kept for the end status fill the queue
-            ASSERT_TRUE(UntilWithoutEvents([&] {
-                return ZarvikSim::InterruptsTaken(0) - before == TMessageQueue::Capacity - 2;
-            }));
+        ASSERT_TRUE(
+            PostMessage(&w, WM_IRQTHREADSTATUS, 0, QString(c.previous) == "Aborted" ? 995 : 31));
+        w.HandleWaitingMessages();
+        ASSERT_EQ(Status(), c.previous);
+        c.reach(w);
         w.Button2Click(nullptr);
-        // The start status, then the end status: the end is handled last.
-        EXPECT_TRUE(Until([&] {
-            return !Status().isEmpty() && Status() != "Waiting For IRQs" && AllCounted();
-        })) << AllCounted();
-        EXPECT_EQ(Status(), "Aborted");
+        w.HandleWaitingMessages(); // the thread has ended: all it reported waits
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_TRUE(AllCounted());
         w.Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The thread's own reports wherever a stop finds it, through a reader that can hold it: before
+// its start report and while it waits for room (as behind a full queue), and while it reports an
+// interrupt. Every end reports its status, once, last.
+class TRecordingWaitThread : public TInterruptWaitThread {
+public:
+    struct THold {
+        int roomWait = -1;      // this wait for room (0: the first) lasts until the stop
+        bool interrupt = false; // the first interrupt report lasts until the stop request
+    };
+    TRecordingWaitThread(THold hold, std::vector<std::string>& reports)
+        : hold_(hold)
+        , reports_(reports) {}
+    ~TRecordingWaitThread() override { StopAndWait(); }
+    std::atomic<bool> Held{false};
+
+protected:
+    bool WaitForRoom(const std::stop_token& stop) override {
+        if (roomWaits_++ != hold_.roomWait)
+            return true;
+        Held = true;
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        return never.wait(lock, stop, [] { return false; });
+    }
+    void ReportStart() override { reports_.push_back("start"); }
+    void ReportInterrupt() override {
+        reports_.push_back("interrupt");
+        if (hold_.interrupt && !Held.exchange(true))
+            while (!Terminated())
+                std::this_thread::yield();
+    }
+    void ReportEnd(uint32_t code) override { reports_.push_back("end " + std::to_string(code)); }
+
+private:
+    const THold hold_;
+    std::vector<std::string>& reports_;
+    int roomWaits_ = 0;
+};
+
+TEST_F(EventTest, TheThreadReportsItsEndWhereverTheStopFindsIt) {
+    using Hold = TRecordingWaitThread::THold;
+    const struct {
+        const char* where;
+        Hold hold;
+        uint64_t interrupts;
+        Trace reports;
+    } cases[] = {
+        {"before its start report", {0, false}, 0, {"end 995"}},
+        {"waiting for room", {3, false}, 2, {"start", "interrupt", "interrupt", "end 995"}},
+        {"waiting for an interrupt", {}, 0, {"start", "end 995"}},
+        {"between interrupts", {-1, true}, 1, {"start", "interrupt", "end 995"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        ZarvikSim::RaiseInterrupts(0, c.interrupts);
+        Trace reports;
+        auto thread = TThread::CreateRunning<TRecordingWaitThread>(c.hold, reports);
+        if (c.hold.roomWait >= 0 || c.hold.interrupt)
+            ASSERT_TRUE(UntilWithoutEvents([&] { return thread->Held.load(); }));
+        else
+            AwaitWaiter();
+        thread.reset();
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(ZarvikSim::PendingInterrupts(0), 0u);
     }
 }
 

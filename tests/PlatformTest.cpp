@@ -3,9 +3,11 @@
 #include "Clicks.h"
 #include "ComCtrls.h"
 #include "Forms.h"
+#include "IdleWakeUp.h"
 #include "LastError.h"
 #include "Messages.h"
 #include "QtPrinters.h"
+#include "SpscRing.h"
 #include "StdCtrls.h"
 #include "Thread.h"
 #include "WinApi.h"
@@ -27,6 +29,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -297,6 +301,17 @@ bool Until(const std::function<bool()>& done) {
     return true;
 }
 
+// Waits for `done` without handling any event, as a busy user-interface thread would.
+bool UntilWithoutEvents(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done())
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return true;
+}
+
 TEST(Messages, PostedFromAnotherThreadArriveInOrderOnTheUserInterfaceThread) {
     TForm form;
     std::vector<intptr_t> received;
@@ -351,26 +366,123 @@ TEST(Messages, AFullQueueRefusesAndAPosterWaitsForRoomUntilTheWindowCatchesUpOrA
     TForm form;
     int received = 0;
     form.SetMessageHandler(WM_USER, [&](TMessage&) { ++received; });
-    std::stop_source stop;
     for (uint32_t i = 0; i < TMessageQueue::Capacity; ++i)
         ASSERT_TRUE(PostMessage(&form, WM_USER, 0, 0));
     EXPECT_FALSE(PostMessage(&form, WM_USER, 0, 0)) << "full";
+    EXPECT_FALSE(form.Messages()->PosterWaitsForRoom());
 
-    // Nothing is handled while this thread waits for the poster: only the stop can end its wait.
-    std::atomic<int> room{-1};
-    std::thread stopped([&] { room = WaitForMessageRoom(&form, 1, stop.get_token()); });
+    // Nothing is handled while this thread waits for the poster: only the stop can end its wait,
+    // and it comes once the poster sleeps in it.
+    std::stop_source stop;
+    auto stopped = std::async(std::launch::async,
+                              [&] { return WaitForMessageRoom(&form, 1, stop.get_token()); });
+    ASSERT_TRUE(UntilWithoutEvents([&] { return form.Messages()->PosterWaitsForRoom(); }));
     stop.request_stop();
-    stopped.join();
-    EXPECT_EQ(room, 0) << "a stop ends the wait for room";
-    EXPECT_EQ(received, 0);
+    const bool woken = stopped.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!woken)
+        form.HandleWaitingMessages(); // lets the poster go, so that the test can fail
+    EXPECT_TRUE(woken) << "a stop ends a wait for room in progress";
+    EXPECT_FALSE(stopped.get());
+    EXPECT_FALSE(form.Messages()->PosterWaitsForRoom());
+    EXPECT_EQ(received, woken ? 0 : int(TMessageQueue::Capacity));
 
+    std::atomic<int> room{-1};
     std::thread poster(
         [&] { room = WaitForMessageRoom(&form, 2, std::stop_source().get_token()); });
-    EXPECT_TRUE(Until([&] { return room != -1 && room != 0; }));
+    EXPECT_TRUE(Until([&] { return room != -1; }));
     poster.join();
     EXPECT_EQ(room, 1) << "the window made room";
     EXPECT_TRUE(Until([&] { return received == int(TMessageQueue::Capacity); }));
     EXPECT_FALSE(WaitForMessageRoom(nullptr, 1, stop.get_token()));
+}
+
+// The writer's store of a value and look for the parked wake-up against the reader's parking and
+// look for a value, both started at the same moment, round after round: exactly one side takes
+// the wake-up. On two free cores the two sides then overlap in most rounds; without the fences of
+// the hand-over, about half of those rounds lost the wake-up here. A busy machine runs the two
+// threads together less often, so short batches of rounds start whenever both are running, until
+// enough rounds started on time on both sides, or for a few seconds.
+TEST(Messages, TheIdleWakeUpIsTakenByExactlyOneSideWhereverTheyMeet) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto Step = std::chrono::nanoseconds(300);
+    constexpr auto OnTime = std::chrono::nanoseconds(200);
+    constexpr int RoundsPerBatch = 256;
+    constexpr int EnoughOnTime = 20'000;
+    struct TRound {
+        TSpscRing<uint32_t, 1> Ring;
+        TIdleWakeUp<int> WakeUp{nullptr};
+        bool WriterTook = false, ReaderTook = false, WriterOnTime = false, ReaderOnTime = false;
+    };
+    std::vector<std::unique_ptr<TRound>> rounds(RoundsPerBatch);
+    for (auto& round : rounds)
+        round = std::make_unique<TRound>();
+    // A batch starts once the reader has seen the writer ready for it, shortly after.
+    std::atomic<int> batchGo{0}, writerReady{0}, batchStarts{0}, batchDone{0};
+    std::atomic<Clock::rep> batchStart{0};
+    // Spins while the other thread is likely to be running, then lets others run.
+    const auto await = [](const std::atomic<int>& batch, int number) {
+        for (int spins = 0; batch.load(std::memory_order_acquire) != number;)
+            if (++spins > 100)
+                std::this_thread::yield();
+    };
+    // Waits for the round's moment; true when it came no later than OnTime after it.
+    const auto startOf = [&](int round) {
+        const auto start = Clock::time_point(Clock::duration(batchStart.load())) + Step * round;
+        Clock::time_point now;
+        while ((now = Clock::now()) < start) {
+        }
+        return now - start <= OnTime;
+    };
+    std::atomic<bool> finished{false};
+    std::thread writer([&] {
+        for (int batch = 1;; ++batch) {
+            await(batchGo, batch);
+            if (finished)
+                return;
+            writerReady.store(batch, std::memory_order_release);
+            await(batchStarts, batch);
+            for (int i = 0; i < RoundsPerBatch; ++i) {
+                TRound& round = *rounds[size_t(i)];
+                round.WriterOnTime = startOf(i);
+                round.Ring.Write(uint32_t(batch));
+                round.WriterTook = round.WakeUp.TakeAfterWrite() != nullptr;
+            }
+            batchDone.store(batch, std::memory_order_release);
+        }
+    });
+    int wakeUp = 0;
+    int64_t total = 0, onTime = 0, lost = 0, both = 0;
+    const auto giveUp = Clock::now() + std::chrono::seconds(3);
+    for (int batch = 1;; ++batch) {
+        batchGo.store(batch, std::memory_order_release);
+        await(writerReady, batch);
+        batchStart = (Clock::now() + std::chrono::microseconds(10)).time_since_epoch().count();
+        batchStarts.store(batch, std::memory_order_release);
+        for (int i = 0; i < RoundsPerBatch; ++i) {
+            TRound& round = *rounds[size_t(i)];
+            round.ReaderOnTime = startOf(i);
+            round.ReaderTook =
+                round.WakeUp.Park(&wakeUp, [&] { return round.Ring.IsEmpty(); }) != nullptr;
+        }
+        await(batchDone, batch);
+        for (auto& round : rounds) {
+            ++total;
+            onTime += round->WriterOnTime && round->ReaderOnTime;
+            lost += !round->WriterTook && !round->ReaderTook;
+            both += round->WriterTook && round->ReaderTook;
+            uint32_t value = 0;
+            EXPECT_TRUE(round->Ring.Read(value));
+            round->WakeUp.Take();
+        }
+        if (onTime >= EnoughOnTime || Clock::now() >= giveUp) {
+            finished = true;
+            batchGo.store(batch + 1, std::memory_order_release);
+            break;
+        }
+    }
+    writer.join();
+    EXPECT_EQ(lost, 0) << "of " << total << " rounds, " << onTime << " on time on both sides";
+    EXPECT_EQ(both, 0);
 }
 
 TEST(Messages, WaitingMessagesCanBeHandledAtOnce) {

@@ -3,6 +3,7 @@
 #include "Builder.h"
 #include "CardOperations.h"
 #include "IRQThread.h"
+#include "InterruptCount.h"
 #include "ReadoutTexts.h"
 #include "RegisterMap.h"
 #include "SampleGlobals.h"
@@ -63,9 +64,12 @@ TEventForm::TEventForm(QWidget* owner)
 }
 
 TEventForm::~TEventForm() {
+    // At program end the window goes without its close handling. A window closed earlier ended
+    // its detection then: a thread running now reports to the window that came after it.
+    if (EventForm != this)
+        return;
     EndDetection();
-    TEventForm* self = this;
-    EventForm.compare_exchange_strong(self, nullptr); // no reference outlives the window
+    EventForm = nullptr;
 }
 
 void TEventForm::LayOut() {
@@ -152,6 +156,9 @@ void TEventForm::EndDetection() {
 void TEventForm::Button1Click(TComponent*) {
     if (IRQThread)
         return;
+    // What earlier threads reported is handled first: the new thread starts with an empty queue,
+    // so that its end status always finds room, wherever a stop finds it.
+    HandleWaitingMessages();
     try {
         IRQThread = TThread::CreateRunning<TIRQThread>();
     } catch (const std::system_error& error) {
@@ -169,7 +176,7 @@ void TEventForm::Button2Click(TComponent*) {
 
 void TEventForm::WMIRQOccurred(TMessage& message) {
     message.Result = 0;
-    ++IRQCount;
+    IRQCount = CountedOneMore(IRQCount);
     IRQLabel->SetCaption(QString::number(IRQCount));
     IRQLabel->SetColor(FlashBackground);
     IRQLabel->SetFontColor(CountText);

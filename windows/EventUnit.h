@@ -80,7 +80,7 @@ private:
 // The interrupt wait thread reads the window's reference at each report.
 extern std::atomic<TEventForm*> EventForm;
 extern std::unique_ptr<TIRQThread> IRQThread;
-// Interrupts reported since program start, across threads and windows.
+// Interrupts reported since program start, across threads and windows; stops at its largest value.
 extern int64_t IRQCount;
 
 // The status text of the thread's status message.
