@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -492,6 +493,60 @@ TEST_F(ZarvikIoMonitor, AFailedWaitEndsWithItsCode) {
     const CliRun run = RunCli({"monitor", "--timeout", "60"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "zarvik-io: waiting for interrupts failed: Error 1F\n");
+}
+
+// Wherever the stop finds the worker, the total carries the worker's true status, never the
+// "Error 0" that a worker leaves behind when its end goes unreported.
+TEST_F(ZarvikIoMonitor, EachStopPointEndsWithItsTrueStatus) {
+    const struct {
+        const char* where;
+        int runs;
+        std::function<CliRun()> run;
+        int status;
+        const char* end;
+    } cases[] = {
+        {"before its start report: a timeout that has passed at once", 20,
+         [] {
+             return RunCli({"monitor", "--json", "--timeout", "1us"});
+         },
+         0, "Aborted"},
+        {"waiting for an interrupt: Ctrl+C", 1,
+         [this] {
+             auto monitor = StartMonitor({"monitor", "--json"});
+             RaiseStopSignal();
+             return Result(monitor);
+         },
+         0, "Aborted"},
+        {"between interrupts of a storm: the timeout", 1,
+         [this] {
+             sim.continuousTrain(8, 1, 1);
+             return RunCli({"monitor", "--json", "--timeout", "200ms"});
+         },
+         0, "Aborted"},
+        {"a failed wait", 1,
+         [this] {
+             auto monitor = StartMonitor({"monitor", "--json"});
+             ZarvikSim::FailNextWait(0, 31);
+             return Result(monitor);
+         },
+         1, "Error 1F"},
+    };
+    for (const auto& c : cases)
+        for (int round = 0; round < c.runs; ++round) {
+            SCOPED_TRACE(testing::Message() << c.where << ", run " << round);
+            FreshCard(sim, 0x99); // A in, B out
+            ZarvikSim::KeepTrace(false);
+            const CliRun run = c.run();
+            EXPECT_EQ(run.status, c.status) << run.err.toStdString();
+            // The total; an error's line may follow it.
+            QJsonObject total;
+            for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts))
+                if (const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+                    object.contains("total"))
+                    total = object;
+            EXPECT_EQ(total["status"].toString(), QString(c.end)) << run.out.toStdString();
+            EXPECT_EQ(uint64_t(total["total"].toInteger()), ZarvikSim::InterruptsTaken(0));
+        }
 }
 
 // ---- bad input ----
