@@ -258,10 +258,12 @@ TEST_F(EventTest, AClosedWindowGoingLaterStopsOnlyItsOwnThread) {
     first.Button1Click(nullptr);
     AwaitWaiter();
     first.Close();
+    // No event is handled until the first window goes: the second one's thread then waits.
     TEventForm& second = Open();
     second.Button1Click(nullptr);
-    AwaitWaiter();
-    ASSERT_TRUE(Until([&] { return Status() == "Waiting For IRQs"; }));
+    ASSERT_TRUE(UntilWithoutEvents([] { return ZarvikSim::WaitingCalls(0) == 1; }));
+    second.HandleWaitingMessages();
+    ASSERT_EQ(Status(), "Waiting For IRQs");
     sim.trace();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the first one goes
     EXPECT_EQ(EventForm, &second);
@@ -270,7 +272,6 @@ TEST_F(EventTest, AClosedWindowGoingLaterStopsOnlyItsOwnThread) {
     const int64_t before = IRQCount;
     ZarvikSim::RaiseInterrupts(0, 1);
     EXPECT_TRUE(Until([&] { return IRQCount == before + 1; }));
-    QCoreApplication::processEvents();
     EXPECT_EQ(Status(), "Waiting For IRQs");
 }
 
@@ -445,11 +446,11 @@ TEST_F(EventTest, EachStopPointEndsWithItsTrueStatus) {
         ASSERT_TRUE(
             PostMessage(&w, WM_IRQTHREADSTATUS, 0, QString(c.previous) == "Aborted" ? 995 : 31));
         w.HandleWaitingMessages();
-        ASSERT_EQ(Status(), c.previous);
+        ASSERT_EQ(Status(), QString(c.previous));
         c.reach(w);
         w.Button2Click(nullptr);
         w.HandleWaitingMessages(); // the thread has ended: all it reported waits
-        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(Status(), QString(c.status));
         EXPECT_TRUE(AllCounted());
         w.Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
