@@ -8,8 +8,11 @@
 #include <cassert>
 
 namespace {
-// How often a pass looks at the clock and for a poster that waits for room.
-constexpr int CheckEvery = 64;
+// How often a pass looks at the clock.
+constexpr uint32_t ClockEvery = 64;
+// How often a pass wakes a poster that waits for room: once a good part of the ring is free, not
+// for every few slots, since each wake-up costs the poster a trip through the scheduler.
+constexpr uint32_t WakePosterEvery = TMessageQueue::Capacity / 4;
 } // namespace
 
 TMessageQueue::TMessageQueue(QObject* receiver)
@@ -70,12 +73,12 @@ TMessageQueue::TPass TMessageQueue::DeliverUntil(const THandler& handle,
     TMessage message;
     while (ring_.Read(message)) {
         handle(message);
-        if (++pass.Handled % CheckEvery == 0) {
+        ++pass.Handled;
+        if (pass.Handled % WakePosterEvery == 0)
             WakePoster();
-            if (std::chrono::steady_clock::now() >= deadline) {
-                pass.OutOfTime = true;
-                return pass;
-            }
+        if (pass.Handled % ClockEvery == 0 && std::chrono::steady_clock::now() >= deadline) {
+            pass.OutOfTime = true;
+            break;
         }
     }
     WakePoster();

@@ -32,7 +32,7 @@ struct TMessage {
 // room for timers and painting.
 class TMessageQueue {
 public:
-    static constexpr uint32_t Capacity = 4096;
+    static constexpr uint32_t Capacity = 16384;
     static constexpr std::chrono::milliseconds DeliveryBudget{4};
     // After a pass that emptied a queue holding fewer than half its capacity, the next one comes
     // this much later: a flood is then handled in batches while the poster posts no wake-up and

@@ -340,8 +340,9 @@ TEST_F(EventTest, StopsAtRandomPointsEndAndLoseNothing) {
             w.Button1Click(nullptr);
             // Whatever the round before showed, this round's end must replace it.
             w.IRQThreadStatusLabel->SetCaption(QStringLiteral("Error 1F"));
-            if (round % 3 == 0)
-                ZarvikSim::RaiseInterrupts(0, uint64_t(burst(random)));
+            if (round % 3 == 0) // now and then more than the queue holds
+                ZarvikSim::RaiseInterrupts(0, uint64_t(burst(random)) +
+                                                  (round % 300 == 0 ? TMessageQueue::Capacity : 0));
             std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
             w.Button2Click(nullptr);
             if (eventLoop)
