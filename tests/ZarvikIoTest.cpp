@@ -509,7 +509,7 @@ TEST_F(ZarvikIoMonitor, EachStopPointEndsWithItsTrueStatus) {
          [] {
              return RunCli({"monitor", "--json", "--timeout", "1us"});
          },
-         0, "Aborted"},
+         0, "Timeout"},
         {"waiting for an interrupt: Ctrl+C", 1,
          [this] {
              auto monitor = StartMonitor({"monitor", "--json"});
@@ -522,7 +522,7 @@ TEST_F(ZarvikIoMonitor, EachStopPointEndsWithItsTrueStatus) {
              sim.continuousTrain(8, 1, 1);
              return RunCli({"monitor", "--json", "--timeout", "200ms"});
          },
-         0, "Aborted"},
+         0, "Timeout"},
         {"a failed wait", 1,
          [this] {
              auto monitor = StartMonitor({"monitor", "--json"});
