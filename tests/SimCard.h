@@ -26,6 +26,13 @@ public:
         ZarvikSim::ConfigureCards(std::move(cards));
         return *this;
     }
+    // The default cards, with these faults of their pins and cable.
+    SimCard& withFaults(const ZarvikSim::CardFaults& faults) {
+        auto cards = ZarvikSim::DefaultCards();
+        for (auto& card : cards)
+            card.faults = faults;
+        return withCards(std::move(cards));
+    }
     SimCard& manualClock() {
         ZarvikSim::UseManualClock(true);
         return *this;

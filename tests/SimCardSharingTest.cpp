@@ -379,9 +379,9 @@ const HostilePath HostilePaths[] = {
     {"a path through a file", [](auto& f) { return Write(f + "/plain", "") + "/cards"; },
      "Not a directory"},
     {"another layout version", [](auto& f) { return OursWith(f + "/v7", 16, 7); },
-     "/v7\" holds simulated cards in layout version 7; this program reads version 1"},
+     "/v7\" holds simulated cards in layout version 7; this program reads version 2"},
     {"another build's layout", [](auto& f) { return OursWith(f + "/other", 20, 31); },
-     "bytes of simulated cards where layout version 1 of this build has"},
+     "bytes of simulated cards where layout version 2 of this build has"},
 };
 
 TEST_F(SharedCardFile, PathsThatHoldNoCardsAreRefusedAndLeftAsTheyAre) {

@@ -89,8 +89,10 @@ public:
 
     void Configure(std::vector<CardSpec> cards) {
         slots_.clear();
-        for (size_t number = 0; number < cards.size(); ++number)
+        for (size_t number = 0; number < cards.size(); ++number) {
             slots_.push_back(MakeSlot(int(number), std::move(cards[number])));
+            GiveFaults(*slots_.back());
+        }
     }
     void Reset() {
         slots_.clear();
@@ -141,12 +143,25 @@ private:
         return std::make_unique<Slot>(std::move(setup), std::move(own), model, MakePrivateSync());
     }
 
+    // A program with a fault setting gives the card its faults; one without leaves a shared card's
+    // as they are.
+    void GiveFaults(Slot& slot) {
+        if (!slot.setup.faults)
+            return;
+        const std::lock_guard lock(*slot.sync);
+        slot.model.SetFaults(*slot.setup.faults, clock_.Now());
+    }
+
     static std::vector<CardSpec> CardsFromEnvironment() {
         const char* setting = std::getenv("ZARVIK_SIM_CARDS");
-        if (!setting)
-            return DefaultCards();
         std::string errors;
-        auto cards = ParseCardList(setting, errors);
+        auto cards = setting ? ParseCardList(setting, errors) : DefaultCards();
+        // The faults are those of every card: the bench's cable is on whichever card is used.
+        if (const char* faults = std::getenv("ZARVIK_SIM_FAULTS")) {
+            const CardFaults parsed = ParseFaults(faults, errors);
+            for (CardSpec& card : cards)
+                card.faults = parsed;
+        }
         std::cerr << errors;
         return cards;
     }

@@ -1,19 +1,8 @@
+#include "SettingText.h"
 #include "SimControl.h"
-
-#include <charconv>
-#include <string_view>
 
 namespace ZarvikSim {
 namespace {
-
-template <class T> std::optional<T> ParseNumber(std::string_view text, int base) {
-    T value{};
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
-    if (text.empty() || ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
 
 std::optional<CardSpec> ParseEntry(std::string_view entry) {
     CardSpec card;
@@ -44,13 +33,7 @@ std::vector<CardSpec> DefaultCards() {
 
 std::vector<CardSpec> ParseCardList(const std::string& text, std::string& errors) {
     std::vector<CardSpec> cards;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const auto end = rest.find(';');
-        const std::string_view entry = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (entry.empty())
-            continue;
+    for (const std::string_view entry : SettingEntries(text)) {
         if (auto card = ParseEntry(entry))
             cards.push_back(std::move(*card));
         else

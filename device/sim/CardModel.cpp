@@ -1,5 +1,6 @@
 #include "CardModel.h"
 
+#include "PinFaultSignals.h"
 #include "RegisterMap.h"
 
 #include <algorithm>
@@ -90,26 +91,35 @@ bool CardModel::IsOutput(int bit) const {
 }
 
 bool CardModel::InterruptEnabled(int bit) const {
-    return !IsOutput(bit) && Mem(Reg::BitReg(bit, Reg::BitEventCfg)) == Reg::BitEventEnable;
+    return !IsOutput(bit) && Mem(Reg::BitReg(bit, Reg::BitEventCfg)) == Reg::BitEventEnable &&
+           !faults_.pins[bit].silent;
 }
 
-CardModel::Signal CardModel::DrivenSignal(int bit) const {
+Signal CardModel::DrivenSignal(int bit) const {
     return {((Mem(uint32_t(bit / 8)) >> (bit % 8)) & 1) != 0, generators_[bit]};
 }
 
-CardModel::Signal CardModel::PinSignal(int bit) const {
+Signal CardModel::PinSignal(int bit, bool withShort) const {
+    const PinFaults& pin = faults_.pins[bit];
+    if (pin.stuck)
+        return {*pin.stuck, std::nullopt};
+    Signal signal = WiredSignal(bit, withShort);
+    if (withShort && pin.shortedTo >= 0) {
+        const Signal partner = PinSignal(pin.shortedTo, false);
+        signal = bit < pin.shortedTo ? WiredAnd(signal, partner) : WiredAnd(partner, signal);
+    }
+    return Stretched(signal, pin.stretch);
+}
+
+Signal CardModel::WiredSignal(int bit, bool withShort) const {
     if (IsOutput(bit))
         return DrivenSignal(bit);
     if (externalDrive_[bit])
         return {*externalDrive_[bit], std::nullopt};
-    // The loopback cable: port B drives port A, port C high drives port C low.
-    int source = -1;
-    if (bit < 8)
-        source = bit + 8;
-    else if (bit >= 16 && bit < 20)
-        source = bit + 4;
+    // The loopback cable carries what is on the pins of port B and port C high.
+    const int source = CableSource(faults_, bit);
     if (loopback_ && source >= 0 && IsOutput(source))
-        return DrivenSignal(source);
+        return PinSignal(source, withShort);
     return {};
 }
 
@@ -284,7 +294,8 @@ void CardModel::OnWrite(uint32_t offset, int bytes, const std::array<uint8_t, 4>
                    (control & 1) ? (Mem(Reg::PortC) | mask) : (Mem(Reg::PortC) & ~mask));
         }
     }
-    if (touches(Reg::Reg28) && before[Reg::Reg28 - offset] == 0x00 && Mem(Reg::Reg28) == 0xFF)
+    if (touches(Reg::Reg28) && before[Reg::Reg28 - offset] == 0x00 && Mem(Reg::Reg28) == 0xFF &&
+        !faults_.reg28Silent)
         Latch(Reg28Source);
     for (uint32_t reg = Reg::PulseStart; reg < Reg::PulseStart + 4; ++reg)
         if (touches(reg)) {
@@ -336,6 +347,10 @@ void CardModel::DrivePin(int bit, std::optional<bool> level, Tick now) {
 
 void CardModel::SetLoopback(bool on, Tick now) {
     Change(now, [&] { loopback_ = on; });
+}
+
+void CardModel::SetFaults(const CardFaults& faults, Tick now) {
+    Change(now, [&] { faults_ = faults; });
 }
 
 uint64_t CardModel::Pending(Tick now) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "PulseTrain.h"
+#include "CardFaults.h"
+#include "Signal.h"
 
 #include <array>
 #include <cstdint>
@@ -46,6 +47,8 @@ public:
     // An external level on an input pin, or none to let the wiring drive it again.
     void DrivePin(int bit, std::optional<bool> level, Tick now);
     void SetLoopback(bool on, Tick now);
+    // Gives the card's pins and cable these faults from now on.
+    void SetFaults(const CardFaults& faults, Tick now);
 
     // Interrupts raised from outside the card's sources (tests); not bounded.
     void RaiseInterrupts(uint64_t count) { raised_ += count; }
@@ -55,14 +58,6 @@ public:
     std::optional<Tick> NextInterruptDue(Tick now) const;
 
 private:
-    // What drives a pin: the port latch, or a generator while it runs.
-    struct Signal {
-        bool latch = false;
-        std::optional<PulseTrain> train;
-        bool LevelAt(Tick t) const { return train && train->Drives(t) ? train->LevelAt(t) : latch; }
-        // Whether the level changes when a burst ends and hands the pin back to the latch.
-        bool HandsBack() const { return train && train->count != 0 && train->IdleLevel() != latch; }
-    };
     // The last complete cycle seen on a pin, from one rising edge to the next.
     struct PinMeter {
         std::optional<Tick> lastRise;
@@ -81,7 +76,11 @@ private:
     bool IsOutput(int bit) const;
     bool InterruptEnabled(int bit) const;
     Signal DrivenSignal(int bit) const;
-    Signal PinSignal(int bit) const;
+    // The signal on a pin, its faults included; a shorted pin's partner is taken without its
+    // own short, which ends the recursion.
+    Signal PinSignal(int bit, bool withShort = true) const;
+    // What the card or the cable brings to a pin.
+    Signal WiredSignal(int bit, bool withShort) const;
     std::array<bool, Bits> LevelsAt(Tick t) const;
     void AdvanceTo(Tick now);
     void FollowPin(int bit, const Signal& signal, Tick now);
@@ -111,6 +110,8 @@ private:
     std::array<uint32_t, Sources> pending_{};
     uint64_t raised_ = 0;
     Tick time_ = 0;
+    // The card's, so that every program sharing it sees them.
+    CardFaults faults_;
 };
 
 } // namespace ZarvikSim

@@ -16,7 +16,7 @@ namespace ZarvikSim {
 // found by its card number and device identifier, each with its own lock.
 class SharedCards {
 public:
-    static constexpr uint32_t LayoutVersion = 1;
+    static constexpr uint32_t LayoutVersion = 2;
     static constexpr int Capacity = 32;
 
     // Maps the file, laying out a new or empty one; null, and why in `problem`, when the file is

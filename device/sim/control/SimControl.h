@@ -4,6 +4,8 @@
 // when interrupts come and which clock they run on. Not for concurrent use with the driver calls,
 // except where a function says otherwise.
 
+#include "CardFaults.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,6 +30,9 @@ struct CardSpec {
     uint32_t queryError = 0;
     // The name size QueryCardInfo reports, when it must differ from the name's length + 1.
     std::optional<uint32_t> reportedNameSize;
+    // Faults of its pins and cable (ZARVIK_SIM_FAULTS) that the program gives the card; none: a
+    // shared card keeps those it has, a card of the program's own has none.
+    std::optional<CardFaults> faults;
 };
 
 // The two supported cards every machine has without a setting.
