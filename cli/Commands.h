@@ -26,6 +26,7 @@ TCommand SetCommand();
 TCommand PulseCommand();
 TCommand MeasureCommand();
 TCommand MonitorCommand();
+TCommand SelftestCommand();
 
 // The positional arguments, refused when there are more than `max`.
 QStringList Positionals(const QCommandLineParser& parser, qsizetype max);

@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "EngineeringFormat.h"
 #include "PulseOutArithmetic.h"
+#include "ReadoutTexts.h"
 #include "RegisterMap.h"
 #include "UnitParsing.h"
 
@@ -23,10 +24,6 @@ struct TPulseTiming {
     uint16_t Active = 0;
     uint16_t Inactive = 0;
 };
-
-QString TicksText(int64_t ticks) {
-    return QStringLiteral("%1 tick%2").arg(ticks).arg(ticks == 1 ? "" : "s");
-}
 
 QString PeriodText(int64_t ticks) {
     return FormatFrequency(TicksPerSecond / double(ticks));

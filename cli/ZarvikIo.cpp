@@ -15,9 +15,9 @@ const QString ProgramName = QStringLiteral("zarvik-io");
 const QString Version = QStringLiteral("1.0.0");
 
 const std::vector<TCommand>& AllCommands() {
-    static const std::vector<TCommand> commands{CardsCommand(),  ConfigCommand(), GetCommand(),
-                                                SetCommand(),    PulseCommand(),  MeasureCommand(),
-                                                MonitorCommand()};
+    static const std::vector<TCommand> commands{
+        CardsCommand(), ConfigCommand(),  GetCommand(),     SetCommand(),
+        PulseCommand(), MeasureCommand(), MonitorCommand(), SelftestCommand()};
     return commands;
 }
 

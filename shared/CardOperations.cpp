@@ -39,6 +39,17 @@ void SendPulse(int32_t bit, int32_t count, bool highGoing, uint16_t activeTicks,
         RelOutPortL(CardNum, Reg::PulseStart, Reg::PulseStartMask(block));
 }
 
+void StopPulses(uint32_t bits) {
+    for (int bit = Reg::FirstPulseOutputBit; bit < Reg::FirstPulseOutputBit + Reg::PulseOutputBits;
+         ++bit) {
+        if ((bits & Reg::PulseStartMask(uint32_t(bit))) == 0)
+            continue;
+        RelOutPortB(CardNum, Reg::BitReg(uint32_t(bit), Reg::BitCount), 0);
+        RelOutPortB(CardNum, Reg::BitReg(uint32_t(bit), Reg::BitOutCtl), 0);
+    }
+    RelOutPortL(CardNum, Reg::PulseStart, bits);
+}
+
 TBitMeasurement ReadBitMeasurement(int bit, bool highLow) {
     const auto block = uint32_t(bit);
     TBitMeasurement measured;

@@ -21,6 +21,10 @@ inline constexpr int32_t ContinuousPulses = 256;
 void SendPulse(int32_t bit, int32_t count, bool highGoing, uint16_t activeTicks,
                uint16_t inactiveTicks, bool autoOutput);
 
+// Stops the generators of the DIO bits set in `bits` (as in a PulseStart value): each is started
+// with a count of 0, and its pin follows the port latch again.
+void StopPulses(uint32_t bits);
+
 // What the card measured on one of bits 0..7: high and low ticks (or active and inactive counts
 // in PWM mode) and the period.
 struct TBitMeasurement {

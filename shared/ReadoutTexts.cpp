@@ -39,6 +39,10 @@ QString PulseReadoutText(const TBitMeasurement& measured, bool highLow) {
                    : DutyCycleText(measured.High, measured.Low);
 }
 
+QString TicksText(int64_t ticks) {
+    return QStringLiteral("%1 tick%2").arg(ticks).arg(ticks == 1 ? "" : "s");
+}
+
 QString WaitEndText(uint32_t code) {
     if (code == ERROR_OPERATION_ABORTED)
         return QStringLiteral("Aborted");

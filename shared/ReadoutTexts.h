@@ -19,5 +19,8 @@ QString FrequencyText(uint32_t periodTicks);
 // The pulse readout of a measured bit: high / low times, or the duty cycle in PWM mode.
 QString PulseReadoutText(const TBitMeasurement& measured, bool highLow);
 
+// A count of ticks: "1 tick", "125 ticks".
+QString TicksText(int64_t ticks);
+
 // How a wait for interrupts ended: "Aborted" for a stop, else "Error " and the code in hexadecimal.
 QString WaitEndText(uint32_t code);

@@ -47,10 +47,3 @@ protected:
 private:
     Reference& reference_;
 };
-
-// A trace line as the simulated card writes it.
-inline std::string TraceLine(const char* call, uint32_t offset, uint32_t value, int digits) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s 0 0x%04X 0x%0*X", call, offset, digits, value);
-    return text;
-}

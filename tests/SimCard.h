@@ -9,6 +9,7 @@
 #include "Zarvik.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -71,3 +72,10 @@ public:
     // The driver calls since the last look.
     std::vector<std::string> trace() { return ZarvikSim::TakeTrace(); }
 };
+
+// A trace line of card 0 as the simulated card writes it.
+inline std::string TraceLine(const char* call, uint32_t offset, uint32_t value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s 0 0x%04X 0x%0*X", call, offset, digits, value);
+    return text;
+}

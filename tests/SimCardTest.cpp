@@ -249,6 +249,20 @@ TEST(SimCardPulses, AFinishedBurstHandsThePinBackToTheLatch) {
     EXPECT_EQ(RelInPortB(0, Reg::PortA) & 1, 1);
 }
 
+TEST(SimCardPulses, AStartWithACountOfZeroStopsATrain) {
+    SimCard sim;
+    sim.manualClock();
+    RelOutPortB(0, Reg::PortConfig, 0x90);
+    RelOutPortB(0, Reg::PortB, 0x02); // the latch of bit 9 high
+    SendPulses(9, 0, Reg::OutCtl::HighGoing | Reg::OutCtl::Continuous, 3, 5);
+    sim.advance(4);
+    EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x00) << "the train's gap";
+    SendPulses(9, 0, 0, 3, 5);
+    EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x02) << "the latch again";
+    sim.advance(100);
+    EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x02);
+}
+
 TEST(SimCardPulses, AModeSetKeepsARunningTrain) {
     SimCard sim;
     sim.manualClock();

@@ -143,6 +143,16 @@ check "missing folder named" grep -q 'cannot create .*No such file or directory'
 expect_status 0 "monitor timeout" -- monitor --timeout 200ms
 check "monitor timeout total" grep -q '^total 0 interrupts in .* (Timeout)$' "$work/out"
 
+# The self-test as a production line runs it: its exit status says whether the fixture is good.
+expect_status 0 "selftest" -- selftest
+check "selftest passes every bit" grep -qx 'bit 23: pass' "$work/out"
+expect_status 1 "selftest with a stuck bit" ZARVIK_SIM_FAULTS='stuck 3=1' -- selftest
+check "selftest names the stuck bit" grep -qx 'bit 3: stuck at 1' "$work/out"
+expect_status 1 "selftest with a malformed fault left out" ZARVIK_SIM_FAULTS='open 11; cross 3 4' \
+    -- selftest
+check "malformed fault named" grep -q 'ZARVIK_SIM_FAULTS: left out "open 11"' "$work/err"
+check "the good fault applied" grep -qx 'bit 4: bit 3 and bit 4 crossed' "$work/out"
+
 # Ctrl+C once the events are enabled (the 48th write of the trace): a clean end with the total.
 rm -f "$work/trace"
 # shellcheck disable=SC2086

@@ -324,9 +324,11 @@ void CardModel::StartPulses(uint32_t mask) {
         train.highGoing = (control & Reg::OutCtl::HighGoing) != 0;
         train.count =
             (control & Reg::OutCtl::Continuous) ? 0 : Mem(Reg::BitReg(bit, Reg::BitCount));
+        // A count of 0 pulses sends nothing and stops what the bit was sending.
         if (train.count == 0 && !(control & Reg::OutCtl::Continuous))
-            continue; // a count of 0 pulses sends nothing
-        generators_[bit] = train;
+            generators_[bit].reset();
+        else
+            generators_[bit] = train;
     }
 }
 

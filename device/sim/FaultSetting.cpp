@@ -176,20 +176,14 @@ constexpr FaultKind Kinds[] = {
     {"cross", ApplyCross}, {"stretch", ApplyStretch}, {"no-irq", ApplyNoInterrupt},
 };
 
-// Applies one entry to a copy, so that a refused entry leaves nothing behind.
+// Each kind checks all of an entry before it changes anything: a refused entry leaves nothing.
 Refusal ApplyEntry(CardFaults& faults, std::string_view entry) {
     const Words words = SplitWords(entry);
     if (words.empty())
         return {};
-    for (const FaultKind& kind : Kinds) {
-        if (words[0] != kind.name)
-            continue;
-        CardFaults changed = faults;
-        Refusal refusal = kind.apply(changed, Words(words.begin() + 1, words.end()));
-        if (refusal.empty())
-            faults = changed;
-        return refusal;
-    }
+    for (const FaultKind& kind : Kinds)
+        if (words[0] == kind.name)
+            return kind.apply(faults, Words(words.begin() + 1, words.end()));
     return "expected stuck BIT=0|1, short BIT BIT, open BIT, cross BIT BIT, stretch BIT=TICKS "
            "or no-irq BIT|reg28";
 }
