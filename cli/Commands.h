@@ -27,6 +27,9 @@ TCommand PulseCommand();
 TCommand MeasureCommand();
 TCommand MonitorCommand();
 TCommand SelftestCommand();
+TCommand InfoCommand();
+TCommand StartCommand();
+TCommand StopCommand();
 
 // The positional arguments, refused when there are more than `max`.
 QStringList Positionals(const QCommandLineParser& parser, qsizetype max);

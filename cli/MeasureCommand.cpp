@@ -1,12 +1,12 @@
 // measure: the pulse input window's readouts of bits 0..7, once or every 100 ms.
 
+#include "BitNames.h"
 #include "CardOperations.h"
 #include "Commands.h"
 #include "EngineeringFormat.h"
 #include "ReadoutTexts.h"
 #include "RegisterMap.h"
 #include "StopSignal.h"
-#include "UnitParsing.h"
 
 #include <QJsonArray>
 
@@ -19,16 +19,7 @@ namespace {
 constexpr std::chrono::milliseconds PollInterval{100}; // the window's poll
 
 std::vector<int> Bits(const QCommandLineParser& parser) {
-    std::vector<int> bits;
-    for (const QString& text : parser.positionalArguments()) {
-        const auto bit = ParseUnsigned(text, Reg::MeasuredBits - 1);
-        if (!bit)
-            throw UsageError(
-                QStringLiteral("bit %1: pulses are measured on bits 0 to 7 (port A)").arg(text));
-        if (std::find(bits.begin(), bits.end(), int(*bit)) != bits.end())
-            throw UsageError(QStringLiteral("bit %1 is given twice").arg(*bit));
-        bits.push_back(int(*bit));
-    }
+    std::vector<int> bits = ParseBits(parser.positionalArguments(), MeasuredBits);
     if (bits.empty())
         for (int bit = 0; bit < Reg::MeasuredBits; ++bit)
             bits.push_back(bit);
@@ -72,6 +63,21 @@ QJsonArray Saturated(const TBitMeasurement& measured, bool highLow) {
     return names;
 }
 
+// The readings as numbers beside the texts, as pulse --json gives them: seconds, hertz and the
+// duty as a ratio; null where no complete cycle was seen.
+void AddReadingValues(QJsonObject& reading, const TBitMeasurement& measured, bool highLow) {
+    const bool seen = measured.Period != 0;
+    const double sides = double(measured.High) + measured.Low;
+    const auto value = [seen](double number) { return seen ? QJsonValue(number) : QJsonValue(); };
+    reading[QStringLiteral("periodSeconds")] = value(measured.Period / TicksPerSecond);
+    reading[QStringLiteral("frequencyHz")] = value(TicksPerSecond / std::max(measured.Period, 1u));
+    reading[QStringLiteral("dutyRatio")] = value(sides > 0 ? measured.High / sides : 0);
+    if (highLow) {
+        reading[QStringLiteral("highSeconds")] = value(measured.High / TicksPerSecond);
+        reading[QStringLiteral("lowSeconds")] = value(measured.Low / TicksPerSecond);
+    }
+}
+
 void ReportReadings(const std::vector<int>& bits, bool highLow, TCliOutput& output) {
     QStringList lines;
     QJsonArray readings;
@@ -80,14 +86,16 @@ void ReportReadings(const std::vector<int>& bits, bool highLow, TCliOutput& outp
         const QString pulse = PulseText(measured, highLow);
         const QString frequency = PeriodFrequencyText(measured.Period);
         lines << QStringLiteral("Bit %1  %2  %3").arg(bit).arg(pulse, frequency);
-        readings.append(QJsonObject{
+        QJsonObject reading{
             {QStringLiteral("bit"), bit},
             {QStringLiteral("pulse"), pulse},
             {QStringLiteral("frequency"), frequency},
             {highLow ? QStringLiteral("highTicks") : QStringLiteral("activeCount"), measured.High},
             {highLow ? QStringLiteral("lowTicks") : QStringLiteral("inactiveCount"), measured.Low},
             {QStringLiteral("periodTicks"), qint64(measured.Period)},
-            {QStringLiteral("saturated"), Saturated(measured, highLow)}});
+            {QStringLiteral("saturated"), Saturated(measured, highLow)}};
+        AddReadingValues(reading, measured, highLow);
+        readings.append(reading);
     }
     output.Report(lines.join(QLatin1Char('\n')), {{QStringLiteral("bits"), readings}});
 }

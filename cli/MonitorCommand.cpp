@@ -13,6 +13,8 @@
 
 #include "LastError.h"
 
+#include <QDateTime>
+
 #include <atomic>
 #include <limits>
 
@@ -78,15 +80,19 @@ double SecondsSince(TClock::time_point start) {
     return std::chrono::duration<double>(TClock::now() - start).count();
 }
 
-void ReportRunning(TCliOutput& output, uint64_t count, uint64_t rate, TClock::time_point start) {
+// A line each second, stamped with the seconds since the start or, with --utc, the wall time.
+void ReportRunning(TCliOutput& output, uint64_t count, uint64_t rate, TClock::time_point start,
+                   bool utc) {
     const double elapsed = SecondsSince(start);
-    output.Report(QStringLiteral("%1 interrupts  %2/s  %3s")
-                      .arg(count)
-                      .arg(rate)
-                      .arg(QString::number(elapsed, 'f', 1)),
-                  {{QStringLiteral("count"), qint64(count)},
-                   {QStringLiteral("rate"), qint64(rate)},
-                   {QStringLiteral("seconds"), elapsed}});
+    QJsonObject json{{QStringLiteral("count"), qint64(count)},
+                     {QStringLiteral("rate"), qint64(rate)},
+                     {QStringLiteral("seconds"), elapsed}};
+    QString stamp = QString::number(elapsed, 'f', 1) + QLatin1Char('s');
+    if (utc) {
+        stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        json[QStringLiteral("time")] = stamp;
+    }
+    output.Report(QStringLiteral("%1  %2 interrupts  %3/s").arg(stamp).arg(count).arg(rate), json);
 }
 
 // Why the count ended, besides a failed wait.
@@ -156,7 +162,9 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
             break;
         }
         if (TClock::now() >= nextReport) {
-            ReportRunning(output, count, count - lastCount, start);
+            if (!parser.isSet(QStringLiteral("quiet")))
+                ReportRunning(output, count, count - lastCount, start,
+                              parser.isSet(QStringLiteral("utc")));
             lastCount = count;
             nextReport += std::chrono::seconds(1);
         }
@@ -177,6 +185,11 @@ void AddOptions(QCommandLineParser& parser) {
         {QStringLiteral("timeout"),
          QStringLiteral("Stop after this long (seconds, or a time such as 500ms)."),
          QStringLiteral("SECONDS")},
+        {QStringLiteral("utc"),
+         QStringLiteral("Stamp each line with the UTC time instead of the seconds since the "
+                        "start.")},
+        {{QStringLiteral("q"), QStringLiteral("quiet")},
+         QStringLiteral("Print the total alone, not a line each second.")},
     });
 }
 

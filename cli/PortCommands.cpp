@@ -1,5 +1,6 @@
 // config, get and set: the port directions and levels, read and written as the switch box does.
 
+#include "BitNames.h"
 #include "CardOperations.h"
 #include "CardTable.h"
 #include "Commands.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-const QStringList PortNames{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
-
 // The ports and halves that a direction bit governs, in the order they are shown.
 struct TDirectionName {
     const char* Name;
@@ -23,34 +22,6 @@ constexpr std::array<TDirectionName, 4> Directions{{{"a", Reg::Config::PortAInpu
                                                     {"b", Reg::Config::PortBInput},
                                                     {"chi", Reg::Config::PortCHighInput},
                                                     {"clo", Reg::Config::PortCLowInput}}};
-
-int PortIndex(const QString& name) {
-    const auto port = PortNames.indexOf(name.toLower());
-    if (port < 0)
-        throw UsageError(QStringLiteral("\"%1\": a port is a, b or c").arg(name));
-    return int(port);
-}
-
-// "b.3" → port 1, bit 3.
-struct TPortBit {
-    int Port = 0;
-    std::optional<int> Bit;
-};
-TPortBit ParsePortBit(const QString& text) {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    TPortBit target{PortIndex(parts.first()), std::nullopt};
-    if (parts.size() == 2) {
-        const auto bit = ParseUnsigned(parts.at(1), Reg::BitsPerPort - 1);
-        if (!bit || parts.at(1).startsWith(QLatin1String("0x")))
-            throw UsageError(
-                QStringLiteral("\"%1\": a bit of a port is 0 to 7, as in b.3").arg(text));
-        target.Bit = int(*bit);
-    } else if (parts.size() > 2) {
-        throw UsageError(
-            QStringLiteral("\"%1\": a port (a, b, c) or one of its bits (b.3)").arg(text));
-    }
-    return target;
-}
 
 QString DirectionWord(uint8_t config, uint8_t direction) {
     return config & direction ? QStringLiteral("in") : QStringLiteral("out");
@@ -124,27 +95,36 @@ void RunConfig(const QCommandLineParser& parser, TCliOutput& output) {
     output.Report(DirectionsText(config), DirectionsJson(config));
 }
 
+// The level of a port ("0x5A") or of one bit ("1"), as text and as a JSON value.
+QString TargetText(const TTarget& target, const TPortBytes& bytes) {
+    const uint8_t port = bytes[target.Port];
+    return target.Bit ? QString::number((port >> *target.Bit) & 1) : ByteText(port);
+}
+int TargetValue(const TTarget& target, const TPortBytes& bytes) {
+    const uint8_t port = bytes[target.Port];
+    return target.Bit ? (port >> *target.Bit) & 1 : port;
+}
+
+// Several targets, or "all": NAME=VALUE each; one target: its value alone.
 void RunGet(const QCommandLineParser& parser, TCliOutput& output) {
-    const QStringList positionals = Positionals(parser, 1);
-    const QString what = positionals.value(0, QStringLiteral("all")).toLower();
-    std::optional<TPortBit> target;
-    if (what != QLatin1String("all"))
-        target = ParsePortBit(what);
-    const TPortBytes bytes = ReadPortBlock();
-    if (!target) {
-        QStringList parts;
-        QJsonObject json;
-        for (int port = 0; port < Reg::PortCount; ++port) {
-            parts << PortNames.at(port) + QLatin1Char('=') + ByteText(bytes[port]);
-            json[PortNames.at(port)] = bytes[port];
-        }
-        output.Report(parts.join(QLatin1Char(' ')), json);
-    } else if (target->Bit) {
-        const int level = (bytes[target->Port] >> *target->Bit) & 1;
-        output.Report(QString::number(level), {{what, level}});
-    } else {
-        output.Report(ByteText(bytes[target->Port]), {{what, bytes[target->Port]}});
+    QStringList names = parser.positionalArguments();
+    const bool all = names.isEmpty() || (names.size() == 1 && names.first().toLower() == "all");
+    if (all)
+        names = QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    std::vector<TTarget> targets;
+    for (const QString& name : names)
+        targets.push_back(ParseTarget(name));
+    RefuseOverlaps(targets);
+    const TPortBytes bytes = ReadPortBlock(); // one read: every level of the same moment
+    QStringList parts;
+    QJsonObject json;
+    for (const TTarget& target : targets) {
+        parts << target.Name + QLatin1Char('=') + TargetText(target, bytes);
+        json[target.Name] = TargetValue(target, bytes);
     }
+    output.Report(targets.size() == 1 && !all ? TargetText(targets.front(), bytes)
+                                              : parts.join(QLatin1Char(' ')),
+                  json);
 }
 
 // Refuses a write to any bit of `port` (or to `bit` alone) that is an input.
@@ -153,7 +133,7 @@ void RequireOutput(uint8_t config, int port, std::optional<int> bit) {
         const uint32_t dioBit = uint32_t(port * Reg::BitsPerPort + n);
         if (!Reg::Config::IsInput(config, dioBit))
             continue;
-        QString name = PortNames.at(port);
+        QString name = PortName(port);
         if (port == 2)
             name = n < 4 ? QStringLiteral("clo") : QStringLiteral("chi");
         throw CardError(QStringLiteral("port %1 is an input: nothing written "
@@ -162,28 +142,63 @@ void RequireOutput(uint8_t config, int port, std::optional<int> bit) {
     }
 }
 
-void RunSet(const QCommandLineParser& parser, TCliOutput& output) {
-    QStringList positionals = Positionals(parser, 2);
-    if (positionals.size() == 1 && positionals.first().contains(QLatin1Char('=')))
-        positionals = positionals.first().split(QLatin1Char('='));
-    if (positionals.size() != 2)
+// "b.3=1", "b=0x5A", or the older "b 0x5A".
+std::vector<QStringList> Assignments(const QCommandLineParser& parser) {
+    const QStringList positionals = parser.positionalArguments();
+    std::vector<QStringList> assignments;
+    if (positionals.size() == 2 && !positionals.first().contains(QLatin1Char('=')))
+        assignments.push_back(positionals);
+    else
+        for (const QString& assignment : positionals)
+            assignments.push_back(assignment.split(QLatin1Char('=')));
+    for (const QStringList& assignment : assignments)
+        if (assignment.size() != 2)
+            throw UsageError(QStringLiteral("set needs a port and a value (set b 0x5A) or a bit "
+                                            "and a level (set b.3=1)"));
+    if (assignments.empty())
         throw UsageError(QStringLiteral("set needs a port and a value (set b 0x5A) or a bit and a "
                                         "level (set b.3=1)"));
-    const TPortBit target = ParsePortBit(positionals.at(0));
-    const QString& valueText = positionals.at(1);
-    const auto value = ParseUnsigned(valueText, target.Bit ? 1 : 255);
-    if (!value)
-        throw UsageError(target.Bit ? QStringLiteral("\"%1\": a level is 0 or 1").arg(valueText)
-                                    : QStringLiteral("\"%1\": a port value is 0 to 255, such as "
-                                                     "0x5A or 0b01011010")
-                                          .arg(valueText));
+    return assignments;
+}
+
+// Every assignment checked before any is written; then one write per port, in port order.
+void RunSet(const QCommandLineParser& parser, TCliOutput& output) {
+    std::vector<TTarget> targets;
+    std::vector<uint32_t> values;
+    for (const QStringList& assignment : Assignments(parser)) {
+        const TTarget target = ParseTarget(assignment.at(0));
+        const QString& valueText = assignment.at(1);
+        const auto value = ParseUnsigned(valueText, target.Bit ? 1 : 255);
+        if (!value)
+            throw UsageError(target.Bit
+                                 ? QStringLiteral("\"%1\": a level is 0 or 1").arg(valueText)
+                                 : QStringLiteral("\"%1\": a port value is 0 to 255, such as "
+                                                  "0x5A or 0b01011010")
+                                       .arg(valueText));
+        targets.push_back(target);
+        values.push_back(*value);
+    }
+    RefuseOverlaps(targets);
     TPortBytes bytes = ReadPortBlock();
-    RequireOutput(bytes[Reg::PortConfig], target.Port, target.Bit);
-    uint8_t& portByte = bytes[target.Port];
-    portByte = target.Bit ? SwitchedBit(portByte, *target.Bit, *value != 0) : uint8_t(*value);
-    RelOutPortB(CardNum, uint32_t(target.Port), portByte);
-    const QString port = PortNames.at(target.Port);
-    output.Report(port + QLatin1Char('=') + ByteText(portByte), {{port, portByte}});
+    for (const TTarget& target : targets)
+        RequireOutput(bytes[Reg::PortConfig], target.Port, target.Bit);
+    std::array<bool, Reg::PortCount> touched{};
+    for (size_t n = 0; n < targets.size(); ++n) {
+        uint8_t& portByte = bytes[targets[n].Port];
+        portByte = targets[n].Bit ? SwitchedBit(portByte, *targets[n].Bit, values[n] != 0)
+                                  : uint8_t(values[n]);
+        touched[targets[n].Port] = true;
+    }
+    QStringList parts;
+    QJsonObject json;
+    for (int port = 0; port < Reg::PortCount; ++port) {
+        if (!touched[port])
+            continue;
+        RelOutPortB(CardNum, uint32_t(port), bytes[port]);
+        parts << PortName(port) + QLatin1Char('=') + ByteText(bytes[port]);
+        json[PortName(port)] = bytes[port];
+    }
+    output.Report(parts.join(QLatin1Char(' ')), json);
 }
 
 } // namespace
@@ -194,12 +209,14 @@ TCommand ConfigCommand() {
 }
 
 TCommand GetCommand() {
-    return {"get", "[a|b|c|all|PORT.BIT]", "Read the levels of the ports or of one bit", true,
+    return {"get", "[all | PORT|BIT...]",
+            "Read the levels of ports (a, b, c) or bits (0 to 23, a.0 to c.7), at one moment", true,
             RunGet};
 }
 
 TCommand SetCommand() {
-    return {"set", "PORT VALUE | PORT.BIT=LEVEL",
-            "Write an output port (set b 0x5A) or switch one of its bits (set b.3=1)", true,
-            RunSet};
+    return {"set", "PORT VALUE | PORT=VALUE|BIT=LEVEL...",
+            "Write output ports (set b 0x5A) or switch bits (set b.3=1 b.4=0), one write per "
+            "port, all checked first",
+            true, RunSet};
 }

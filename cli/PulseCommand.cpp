@@ -1,5 +1,6 @@
 // pulse: programs one of bits 8..15 as the pulse output window does, from engineering units.
 
+#include "BitNames.h"
 #include "CardOperations.h"
 #include "Commands.h"
 #include "EngineeringFormat.h"
@@ -141,12 +142,7 @@ int32_t OutputBit(const QCommandLineParser& parser) {
     const QStringList positionals = Positionals(parser, 1);
     if (positionals.isEmpty())
         throw UsageError(QStringLiteral("pulse needs the bit to send on, 8 to 15"));
-    constexpr int32_t LastBit = Reg::FirstPulseOutputBit + Reg::PulseOutputBits - 1;
-    const auto bit = ParseUnsigned(positionals.first(), LastBit);
-    if (!bit || int32_t(*bit) < Reg::FirstPulseOutputBit)
-        throw UsageError(QStringLiteral("bit %1: pulses go out on bits 8 to 15 (port B)")
-                             .arg(positionals.first()));
-    return int32_t(*bit);
+    return ParseBits(positionals, PulseOutputBits).front();
 }
 
 void Run(const QCommandLineParser& parser, TCliOutput& output) {

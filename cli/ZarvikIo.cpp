@@ -15,9 +15,10 @@ const QString ProgramName = QStringLiteral("zarvik-io");
 const QString Version = QStringLiteral("1.0.0");
 
 const std::vector<TCommand>& AllCommands() {
-    static const std::vector<TCommand> commands{
-        CardsCommand(), ConfigCommand(),  GetCommand(),     SetCommand(),
-        PulseCommand(), MeasureCommand(), MonitorCommand(), SelftestCommand()};
+    static const std::vector<TCommand> commands{CardsCommand(), ConfigCommand(),  GetCommand(),
+                                                SetCommand(),   PulseCommand(),   StartCommand(),
+                                                StopCommand(),  MeasureCommand(), MonitorCommand(),
+                                                InfoCommand(),  SelftestCommand()};
     return commands;
 }
 
@@ -30,12 +31,13 @@ const TCommand* FindCommand(const QString& name) {
 
 void AddGlobalOptions(QCommandLineParser& parser) {
     parser.addOptions({
-        {QStringLiteral("card"),
+        {{QStringLiteral("c"), QStringLiteral("card")},
          QStringLiteral("The card to use (default: the first supported card)."),
          QStringLiteral("N")},
-        {QStringLiteral("json"),
+        {{QStringLiteral("j"), QStringLiteral("json")},
          QStringLiteral("Write one JSON object per line, errors too, wherever --json stands.")},
         {{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")},
+        {{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version.")},
     });
 }
 
@@ -51,14 +53,14 @@ QString ProgramHelp(const QCommandLineParser& parser) {
     QString commands;
     for (const TCommand& command : AllCommands())
         commands += QStringLiteral("  %1 %2\n")
-                        .arg(QLatin1String(command.Name), -8)
+                        .arg(QLatin1String(command.Name), -9)
                         .arg(QLatin1String(command.Summary));
     return HelpText(parser, ProgramName + QStringLiteral(" [--card N] [--json] COMMAND ...")) +
-           QStringLiteral("\nCommands (zarvik-io COMMAND --help tells more):\n") + commands +
+           QStringLiteral("\nCommands (zarvik-io help COMMAND tells more):\n") + commands +
            QStringLiteral("\nNumbers use a decimal point in every locale.\n"
                           "Exit status: 0 success, 1 a driver or card error, fewer interrupts than "
-                          "monitor --count, or output that could not be written; 2 a usage "
-                          "error.\n");
+                          "monitor --count, a failed selftest, or output that could not be "
+                          "written; 2 a usage error.\n");
 }
 
 // No argument of this program is longer; a longer one is refused before it is echoed anywhere.
@@ -111,11 +113,10 @@ int Run(const QStringList& arguments, TCliOutput& output) {
     // The options before the command, then the command with its own and the global ones.
     QCommandLineParser global;
     AddGlobalOptions(global);
-    global.addOption({QStringLiteral("version"), QStringLiteral("Show the version.")});
     global.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do."));
     global.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     Parse(global, arguments);
-    const QStringList rest = global.positionalArguments();
+    QStringList rest = global.positionalArguments();
     if (global.isSet(QStringLiteral("version"))) {
         ReportText(output, ProgramName + QLatin1Char(' ') + Version, QStringLiteral("version"));
         return 0;
@@ -126,6 +127,16 @@ int Run(const QStringList& arguments, TCliOutput& output) {
     }
     if (rest.isEmpty())
         throw UsageError(QStringLiteral("no command given (zarvik-io --help lists them)"));
+    // "help" alone is the program's help, "help COMMAND" the command's.
+    if (rest.first() == QLatin1String("help")) {
+        if (rest.size() == 1) {
+            ReportText(output, ProgramHelp(global), QStringLiteral("help"));
+            return 0;
+        }
+        if (rest.size() > 2)
+            throw UsageError(QStringLiteral("help takes one command, as in zarvik-io help pulse"));
+        rest = QStringList{rest.at(1), QStringLiteral("--help")};
+    }
     const TCommand* command = FindCommand(rest.first());
     if (!command)
         throw UsageError(QStringLiteral("unknown command \"%1\" (zarvik-io --help lists them)")
@@ -136,6 +147,10 @@ int Run(const QStringList& arguments, TCliOutput& output) {
     if (command->AddOptions)
         command->AddOptions(parser);
     Parse(parser, QStringList{ProgramName} + rest.mid(1));
+    if (parser.isSet(QStringLiteral("version"))) {
+        ReportText(output, ProgramName + QLatin1Char(' ') + Version, QStringLiteral("version"));
+        return 0;
+    }
     if (global.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help"))) {
         ReportText(output,
                    HelpText(parser, QStringLiteral("%1 [--card N] [--json] %2 [options] %3")
@@ -171,7 +186,8 @@ int RunZarvikIo(const QStringList& arguments, QTextStream& out, QTextStream& err
     const TDecimalPointScope decimalPoint;
     TCliOutput output(out, err);
     // Every outcome as JSON, a refused command line too, when --json is anywhere on it.
-    output.Json = arguments.mid(1).contains(QStringLiteral("--json"));
+    output.Json = arguments.mid(1).contains(QStringLiteral("--json")) ||
+                  arguments.mid(1).contains(QStringLiteral("-j"));
     try {
         return Run(arguments, output);
     } catch (const TCliError& error) {

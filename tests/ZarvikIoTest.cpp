@@ -2,7 +2,7 @@
 // read for the same settings, shows their texts, counts interrupts exactly, and refuses bad input
 // without touching the card.
 
-#include "ZarvikIo.h"
+#include "CliRun.h"
 #include "ComCtrls.h"
 #include "FunctionWindowTest.h"
 #include "PulseInUnit.h"
@@ -29,22 +29,6 @@
 #include <thread>
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-CliRun RunCli(const QStringList& arguments) {
-    CliRun run;
-    QTextStream out(&run.out);
-    QTextStream err(&run.err);
-    run.status = RunZarvikIo(QStringList{QStringLiteral("zarvik-io")} + arguments, out, err);
-    out.flush();
-    err.flush();
-    return run;
-}
 
 // Runs with the standard output on `device`; `out` stays empty.
 CliRun RunCliWritingTo(QIODevice& device, const QStringList& arguments) {
@@ -636,13 +620,15 @@ TEST(ZarvikIoBadInput, EachGetsAClearMessageAndItsStatusAndWritesNothing) {
          "set needs a port and a value (set b 0x5A) or a bit and a level (set b.3=1)"},
         {{"config", "b=sideways"}, 2, "\"b=sideways\": a direction such as a=in or b=out"},
         {{"config", "e=in"}, 2, "\"e=in\": the ports are a, b, c, chi and clo"},
-        {{"get", "a", "b"}, 2, "unexpected argument \"b\""},
+        {{"get", "a", "a.3"}, 2, "a and a.3 overlap: give the port or its bits"},
+        {{"set", "b.3=1", "11=0"}, 2, "b.3 and 11 name the same bit"},
+        {{"measure", "1", "a.1"}, 2, "a.1 names bit 1 a second time"},
         // Messages that name the real problem; duplicates and conflicts refused.
         {{"set", "b", "-1"}, 2, "\"-1\": a negative number; no value here is below 0"},
         {{"measure", "0", "1", "2", "3", "4", "5", "6", "7", "8"},
          2,
          "bit 8: pulses are measured on bits 0 to 7 (port A)"},
-        {{"measure", "0", "0"}, 2, "bit 0 is given twice"},
+        {{"measure", "0", "0"}, 2, "0 names bit 0 a second time"},
         {{"pulse", QString(100'000, '9')},
          2,
          "argument 2 has 100000 characters; none of zarvik-io's needs more than 256"},
@@ -664,6 +650,9 @@ TEST(ZarvikIoBadInput, EachGetsAClearMessageAndItsStatusAndWritesNothing) {
         {{"set", "c.2=1"},
          1,
          "port clo is an input: nothing written (zarvik-io config clo=out makes it an output)"},
+        {{"set", "b.3=1", "a.0=1"},
+         1,
+         "port b is an input: nothing written (zarvik-io config b=out makes it an output)"},
         {{"--card", "7", "get"}, 1, "no card 7: the driver reports 2 card(s)"},
         {{"get"},
          1,

@@ -64,14 +64,18 @@ Refusal ReadPins(const Words& words, std::vector<int>& pins, bool cableEnds) {
     return {};
 }
 
-// "3=1" → "3", "1".
-bool SplitAssignment(std::string_view word, std::string_view& pin, std::string_view& value) {
+// "3=1": the pin, checked, and the text after "=".
+Refusal ReadAssignment(const Words& args, const char* usage, int& pin, std::string_view& value) {
+    const std::string_view word = args.size() == 1 ? args[0] : std::string_view();
     const auto equals = word.find('=');
     if (equals == std::string_view::npos)
-        return false;
-    pin = word.substr(0, equals);
+        return usage;
+    std::vector<int> pins;
+    if (Refusal refusal = ReadPins({word.substr(0, equals)}, pins, false); !refusal.empty())
+        return refusal;
+    pin = pins[0];
     value = word.substr(equals + 1);
-    return true;
+    return {};
 }
 
 // A pin joined to another by a short or a crossing: each may have one such partner.
@@ -85,36 +89,32 @@ Refusal Join(CardFaults& faults, int PinFaults::*partner, const char* what, int 
 }
 
 Refusal ApplyStuck(CardFaults& faults, const Words& args) {
-    std::string_view pinText;
+    int pin = 0;
     std::string_view level;
-    if (args.size() != 1 || !SplitAssignment(args[0], pinText, level))
-        return "expected stuck BIT=0 or stuck BIT=1";
-    std::vector<int> pins;
-    if (Refusal refusal = ReadPins({pinText}, pins, false); !refusal.empty())
+    if (Refusal refusal = ReadAssignment(args, "expected stuck BIT=0 or stuck BIT=1", pin, level);
+        !refusal.empty())
         return refusal;
     if (level != "0" && level != "1")
         return "a bit is stuck at 0 or at 1";
-    auto& stuck = faults.pins[pins[0]].stuck;
+    auto& stuck = faults.pins[pin].stuck;
     if (stuck)
-        return Bit(pins[0]) + " is already stuck";
+        return Bit(pin) + " is already stuck";
     stuck = level == "1";
     return {};
 }
 
 Refusal ApplyStretch(CardFaults& faults, const Words& args) {
-    std::string_view pinText;
+    int pin = 0;
     std::string_view ticksText;
-    if (args.size() != 1 || !SplitAssignment(args[0], pinText, ticksText))
-        return "expected stretch BIT=TICKS";
-    std::vector<int> pins;
-    if (Refusal refusal = ReadPins({pinText}, pins, false); !refusal.empty())
+    if (Refusal refusal = ReadAssignment(args, "expected stretch BIT=TICKS", pin, ticksText);
+        !refusal.empty())
         return refusal;
     const auto ticks = ParseNumber<uint16_t>(ticksText, 10);
     if (!ticks || *ticks == 0)
         return "a stretch is 1 to 65535 ticks";
-    auto& stretch = faults.pins[pins[0]].stretch;
+    auto& stretch = faults.pins[pin].stretch;
     if (stretch != 0)
-        return Bit(pins[0]) + " is already stretched";
+        return Bit(pin) + " is already stretched";
     stretch = *ticks;
     return {};
 }
