@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -190,6 +194,33 @@ TEST(SimCardFaults, TakesTheSettingFromTheEnvironmentForEveryCard) {
         RelOutPortB(card, Reg::PortConfig, 0x99);
         EXPECT_EQ(RelInPortB(card, Reg::PortA), 0x08) << card;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A card shared through ZARVIK_SIM_STATE has its faults as a card has: a program started with the
+// setting gives them, later programs without it see them, an empty setting clears them.
+TEST(SimCardFaults, ASharedCardKeepsTheFaultsAProgramGaveIt) {
+    const std::string path =
+        ::testing::TempDir() + "zarvik-faults-" + std::to_string(::getpid()) + ".cards";
+    std::remove(path.c_str());
+    setenv("ZARVIK_SIM_STATE", path.c_str(), 1);
+    setenv("ZARVIK_SIM_FAULTS", "stuck 3=1", 1);
+    SimCard sim; // a program with the setting
+    RelOutPortB(0, Reg::PortConfig, 0x99);
+    EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x08);
+    unsetenv("ZARVIK_SIM_FAULTS");
+    ZarvikSim::Reset(); // the next program, without it
+    EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x08);
+    setenv("ZARVIK_SIM_FAULTS", "", 1);
+    ZarvikSim::Reset(); // one with an empty setting
+    EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x00);
+    unsetenv("ZARVIK_SIM_FAULTS");
+    unsetenv("ZARVIK_SIM_STATE");
+    ZarvikSim::Reset();
+    std::remove(path.c_str());
 }
 
 } // namespace
