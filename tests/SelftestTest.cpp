@@ -4,6 +4,7 @@
 #include "CliRun.h"
 #include "QtPrinters.h"
 #include "SimCard.h"
+#include "StopSignal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <future>
 #include <thread>
 
@@ -206,13 +206,12 @@ TEST(Selftest, CtrlCPutsTheCardBackAndSaysSo) {
     sim.withFaults(Faults("no-irq 0;no-irq 1;no-irq 2;no-irq 3;no-irq 4;no-irq 5;no-irq 6;"
                           "no-irq 7"));
     UseCard(sim);
-    struct sigaction before {};
-    sigaction(SIGINT, nullptr, &before);
+    const uintptr_t before = StopSignalHandling();
     auto selftest = std::async(std::launch::async, [] { return RunCli({"selftest"}); });
     const auto hangGuard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (ZarvikSim::WaitingCalls(0) == 0 && std::chrono::steady_clock::now() < hangGuard)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::raise(SIGINT);
+    RaiseStopSignal();
     ASSERT_EQ(selftest.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     const CliRun run = selftest.get();
     EXPECT_EQ(run.status, 1);
@@ -222,9 +221,7 @@ TEST(Selftest, CtrlCPutsTheCardBackAndSaysSo) {
     EXPECT_TRUE(lines[1].startsWith(QLatin1String("timing: ")));
     EXPECT_EQ(ZarvikSim::WaitingCalls(0), 0) << "its wait for interrupts ended";
     ExpectPutBack(sim.trace());
-    struct sigaction after {};
-    sigaction(SIGINT, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, before.sa_handler); // Ctrl+C ends the program again
+    EXPECT_EQ(StopSignalHandling(), before); // Ctrl+C ends the program again
 }
 
 } // namespace

@@ -1,16 +1,13 @@
 // Faults of the simulated card and its loopback cable (ZARVIK_SIM_FAULTS): how the setting is
 // read, and what each fault does to the levels, the measured pulses and the interrupts.
 
-#include "SimCard.h"
 #include "Environment.h"
+#include "SimCard.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -203,22 +200,21 @@ namespace {
 // A card shared through ZARVIK_SIM_STATE has its faults as a card has: a program started with the
 // setting gives them, later programs without it see them, an empty setting clears them.
 TEST(SimCardFaults, ASharedCardKeepsTheFaultsAProgramGaveIt) {
-    const std::string path =
-        ::testing::TempDir() + "zarvik-faults-" + std::to_string(::getpid()) + ".cards";
+    const std::string path = ::testing::TempDir() + "zarvik-faults-test.cards";
     std::remove(path.c_str());
-    setenv("ZARVIK_SIM_STATE", path.c_str(), 1);
-    setenv("ZARVIK_SIM_FAULTS", "stuck 3=1", 1);
+    SetEnvironment("ZARVIK_SIM_STATE", path.c_str());
+    SetEnvironment("ZARVIK_SIM_FAULTS", "stuck 3=1");
     SimCard sim; // a program with the setting
     RelOutPortB(0, Reg::PortConfig, 0x99);
     EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x08);
-    unsetenv("ZARVIK_SIM_FAULTS");
+    SetEnvironment("ZARVIK_SIM_FAULTS", nullptr);
     ZarvikSim::Reset(); // the next program, without it
     EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x08);
-    setenv("ZARVIK_SIM_FAULTS", "", 1);
+    SetEnvironment("ZARVIK_SIM_FAULTS", "");
     ZarvikSim::Reset(); // one with an empty setting
     EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x00);
-    unsetenv("ZARVIK_SIM_FAULTS");
-    unsetenv("ZARVIK_SIM_STATE");
+    SetEnvironment("ZARVIK_SIM_FAULTS", nullptr);
+    SetEnvironment("ZARVIK_SIM_STATE", nullptr);
     ZarvikSim::Reset();
     std::remove(path.c_str());
 }
