@@ -9,6 +9,7 @@
 #include "Zarvik.h"
 
 #include <array>
+#include <bit>
 #include <optional>
 
 namespace {
@@ -161,6 +162,25 @@ std::vector<QStringList> Assignments(const QCommandLineParser& parser) {
     return assignments;
 }
 
+// A port byte is composed from the levels read, and a generator's pin shows its pulses, not its
+// latch, which no register reads back: a single bit of port B is not switched while another bit
+// of it may send pulses (the whole port can be written, or that bit stopped first).
+void RefuseBitsBesideGenerators(const std::vector<TTarget>& targets) {
+    const int pulsePort = Reg::FirstPulseOutputBit / Reg::BitsPerPort;
+    uint32_t named = 0;
+    for (const TTarget& target : targets)
+        if (target.Port == pulsePort && target.Bit)
+            named |= Reg::PulseStartMask(uint32_t(pulsePort * Reg::BitsPerPort + *target.Bit));
+    if (named == 0)
+        return;
+    const uint32_t others = GeneratorsThatMayRun() & ~named;
+    if (others != 0)
+        throw CardError(QStringLiteral("bit %1 may be sending pulses, and the card cannot read its "
+                                       "latch back: nothing written; set the whole port (set b "
+                                       "VALUE) or stop it first (stop %1)")
+                            .arg(std::countr_zero(others)));
+}
+
 // Every assignment checked before any is written; then one write per port, in port order.
 void RunSet(const QCommandLineParser& parser, TCliOutput& output) {
     std::vector<TTarget> targets;
@@ -182,6 +202,7 @@ void RunSet(const QCommandLineParser& parser, TCliOutput& output) {
     TPortBytes bytes = ReadPortBlock();
     for (const TTarget& target : targets)
         RequireOutput(bytes[Reg::PortConfig], target.Port, target.Bit);
+    RefuseBitsBesideGenerators(targets);
     std::array<bool, Reg::PortCount> touched{};
     for (size_t n = 0; n < targets.size(); ++n) {
         uint8_t& portByte = bytes[targets[n].Port];

@@ -50,6 +50,22 @@ void StopPulses(uint32_t bits) {
     RelOutPortL(CardNum, Reg::PulseStart, bits);
 }
 
+uint32_t GeneratorsThatMayRun() {
+    const uint32_t lastStart = RelInPortL(CardNum, Reg::PulseStart);
+    uint32_t running = 0;
+    for (int bit = Reg::FirstPulseOutputBit; bit < Reg::FirstPulseOutputBit + Reg::PulseOutputBits;
+         ++bit) {
+        const uint32_t mask = Reg::PulseStartMask(uint32_t(bit));
+        if ((lastStart & mask) == 0)
+            continue;
+        const uint8_t control = RelInPortB(CardNum, Reg::BitReg(uint32_t(bit), Reg::BitOutCtl));
+        const uint8_t count = RelInPortB(CardNum, Reg::BitReg(uint32_t(bit), Reg::BitCount));
+        if ((control & Reg::OutCtl::Continuous) != 0 || count != 0)
+            running |= mask;
+    }
+    return running;
+}
+
 TBitMeasurement ReadBitMeasurement(int bit, bool highLow) {
     const auto block = uint32_t(bit);
     TBitMeasurement measured;

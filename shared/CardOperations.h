@@ -25,6 +25,11 @@ void SendPulse(int32_t bit, int32_t count, bool highGoing, uint16_t activeTicks,
 // with a count of 0, and its pin follows the port latch again.
 void StopPulses(uint32_t bits);
 
+// The pulse outputs (as in a PulseStart value) whose pin a generator may be driving: named by the
+// last PulseStart and not stopped since. No register tells whether a counted burst has ended, so
+// one that has still counts.
+uint32_t GeneratorsThatMayRun();
+
 // What the card measured on one of bits 0..7: high and low ticks (or active and inactive counts
 // in PWM mode) and the period.
 struct TBitMeasurement {

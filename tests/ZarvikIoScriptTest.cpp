@@ -155,6 +155,33 @@ TEST_F(ZarvikIoPulseControl, StartsWhatNoStartProgrammedAndStopsIt) {
     EXPECT_NE(before & 0x04, after & 0x04);
 }
 
+// A generator's pin shows its pulses, not its latch: switching another bit of port B would latch
+// the pulse's momentary level.
+TEST_F(ZarvikIoPulseControl, ABitBesideAGeneratorThatMayRunIsNotSwitchedAlone) {
+    ASSERT_EQ(RunCli({"pulse", "8", "--count", "255", "--high-going", "--active", "1us",
+                      "--inactive", "1us"})
+                  .status,
+              0);
+    sim.advance(10); // within the first pulse: bit 8's pin is at its active level
+    sim.trace();
+    const CliRun refused = RunCli({"set", "b.3=1"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "zarvik-io: bit 8 may be sending pulses, and the card cannot read its "
+                           "latch back: nothing written; set the whole port (set b VALUE) or stop "
+                           "it first (stop 8)\n");
+    EXPECT_EQ(Writes(sim.trace()), Trace{});
+
+    EXPECT_EQ(RunCli({"set", "b.0=0"}).status, 0) << "the generator's own bit";
+    EXPECT_EQ(RunCli({"set", "b", "0x08"}).status, 0) << "the whole port";
+    ASSERT_EQ(RunCli({"stop", "8"}).status, 0);
+    sim.trace();
+    const CliRun set = RunCli({"set", "b.4=1"});
+    EXPECT_EQ(set.status, 0);
+    EXPECT_EQ(set.out, "b=0x18\n");
+    EXPECT_EQ(Writes(sim.trace()), Trace{TraceLine("RelOutPortB", Reg::PortB, 0x18, 2)});
+    EXPECT_EQ(RunCli({"get", "b"}).out, "0x18\n") << "bit 8 follows its latch";
+}
+
 TEST_F(ZarvikIoPulseControl, BadBitsAreRefusedAndNothingIsWritten) {
     sim.trace();
     const struct {

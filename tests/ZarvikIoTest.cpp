@@ -207,13 +207,16 @@ protected:
         const CliRun run = RunCli(command);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         Trace cliTrace = CardAccesses(sim.trace());
-        // The switch box read the port block when it opened; the program reads it first.
-        ASSERT_FALSE(cliTrace.empty());
-        EXPECT_EQ(cliTrace.front(),
-                  TraceLine("RelInPortL", Reg::PortBlock,
-                            uint32_t(config) << 24 | uint32_t(portBLatch) << 8, 8));
-        cliTrace.erase(cliTrace.begin());
-        EXPECT_EQ(cliTrace, windowTrace);
+        // The switch box read the port block when it opened; the program reads it first, and,
+        // switching a bit of port B, the last pulse start (no other bit of it may send pulses).
+        Trace reads{TraceLine("RelInPortL", Reg::PortBlock,
+                              uint32_t(config) << 24 | uint32_t(portBLatch) << 8, 8)};
+        if (command.front() == "set")
+            reads.push_back(TraceLine("RelInPortL", Reg::PulseStart, 0, 8));
+        ASSERT_GE(cliTrace.size(), reads.size());
+        const auto own = cliTrace.begin() + std::ptrdiff_t(reads.size());
+        EXPECT_EQ(Trace(cliTrace.begin(), own), reads);
+        EXPECT_EQ(Trace(own, cliTrace.end()), windowTrace);
     }
 };
 
