@@ -11,13 +11,8 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 suites=(device_test platform_test ring_test event_test pulse_in_test pulse_out_test switch_box_test
         main_window_test zarvik_io_test)
-[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DZARVIK_SANITIZE=thread -DZARVIK_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan --target device_test platform_test ring_test event_test zarvik_io_test \
-    >/dev/null
-[ -f build-asan/build.ninja ] || cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DZARVIK_SANITIZE=address,undefined -DZARVIK_BUILD_BENCH=OFF >/dev/null
-cmake --build build-asan >/dev/null
+scripts/sanitizer-build.sh tsan >/dev/null
+scripts/sanitizer-build.sh asan >/dev/null
 
 # ThreadSanitizer cannot map its shadow memory under some kernels' address randomisation.
 fixed_layout=()

@@ -15,9 +15,7 @@ scripts/vendor-build-test.sh
 fixed_layout=()
 setarch "$(uname -m)" -R true 2>/dev/null && fixed_layout=(setarch "$(uname -m)" -R)
 
-[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DZARVIK_SANITIZE=thread -DZARVIK_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan --target device_test platform_test ring_test event_test zarvik_io_test
+scripts/sanitizer-build.sh tsan
 export TSAN_OPTIONS="halt_on_error=1"
 "${fixed_layout[@]}" build-tsan/bin/device_test \
     --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*:SimCardTrace.*:SharedCardFile.*'
@@ -26,8 +24,6 @@ export TSAN_OPTIONS="halt_on_error=1"
 "${fixed_layout[@]}" build-tsan/bin/event_test
 "${fixed_layout[@]}" build-tsan/bin/zarvik_io_test --gtest_filter='ZarvikIoMonitor.*'
 
-[ -f build-asan/build.ninja ] || cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DZARVIK_SANITIZE=address,undefined -DZARVIK_BUILD_BENCH=OFF >/dev/null
-cmake --build build-asan
+scripts/sanitizer-build.sh asan
 ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
     ctest --test-dir build-asan --output-on-failure -j"$(nproc)"

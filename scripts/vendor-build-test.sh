@@ -9,7 +9,9 @@ build=build-vendor
 mkdir -p "$build/stand-in"
 c++ -shared -fPIC -Idevice -Wl,-soname,libZARVIK.so -o "$build/stand-in/libZARVIK.so" \
     tools/VendorStandIn.cpp
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Without optimisation or debug information (build type None): only whether it builds and starts
+# matters here.
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
     -DZARVIK_USE_VENDOR_LIBRARY=ON -DZARVIK_LIBRARY="$PWD/$build/stand-in/libZARVIK.so" >/dev/null
 cmake --build "$build"
 if [ -e "$build/lib/libZARVIK.so" ] || [ -n "$(find "$build" -name '*_test' -type f)" ]; then

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Configures (once) and builds one of the sanitizer builds:
+#   scripts/sanitizer-build.sh tsan   ThreadSanitizer, the suites of the threads (build-tsan/)
+#   scripts/sanitizer-build.sh asan   AddressSanitizer + UndefinedBehaviorSanitizer, all but the
+#                                     benchmarks (build-asan/)
+# Unoptimised, with line tables only (-g1): the reports still name file and line, and it builds in
+# about half the time of full debug information (-g) or -O1, which GoogleTest's expanded
+# assertions make costly; the suites wait on threads and events, so they run no slower.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+case "${1:-}" in
+tsan) sanitize=thread targets=(--target device_test platform_test ring_test event_test
+     zarvik_io_test) ;;
+asan) sanitize=address,undefined targets=() ;;
+*) echo "usage: $0 tsan|asan" >&2; exit 2 ;;
+esac
+build="build-$1"
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DZARVIK_SANITIZE="$sanitize" -DZARVIK_BUILD_BENCH=OFF \
+    >/dev/null
+cmake --build "$build" "${targets[@]}"
