@@ -3,9 +3,9 @@
 #   scripts/sanitizer-build.sh tsan   ThreadSanitizer, the suites of the threads (build-tsan/)
 #   scripts/sanitizer-build.sh asan   AddressSanitizer + UndefinedBehaviorSanitizer, all but the
 #                                     benchmarks (build-asan/)
-# Unoptimised, with line tables only (-g1): the reports still name file and line, and it builds in
-# about half the time of full debug information (-g) or -O1, which GoogleTest's expanded
-# assertions make costly; the suites wait on threads and events, so they run no slower.
+# Unoptimised, with line tables only (-g1): the reports still name file and line, and a test file,
+# GoogleTest's assertions expanded, builds in two thirds of the time it takes with full debug
+# information (-g) and under half of that at -O1 (with AddressSanitizer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
