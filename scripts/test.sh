@@ -22,7 +22,10 @@ finish_suites() {
     wait "$suites_pid" || status=$?
     suites_pid=""
     cat "$suites_log"
-    [ "$status" -eq 0 ] || { echo "FAIL: the suites above ended with status $status" >&2; exit "$status"; }
+    if [ "$status" -ne 0 ]; then
+        echo "FAIL: the suites above ended with status $status" >&2
+        exit "$status"
+    fi
 }
 
 # ThreadSanitizer cannot map its shadow memory under some kernels' address randomisation.
