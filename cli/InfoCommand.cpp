@@ -27,7 +27,7 @@ QString GeneratorText(int bit, uint32_t lastStart, QJsonObject& json) {
     const bool continuous = (control & Reg::OutCtl::Continuous) != 0;
     const bool highGoing = (control & Reg::OutCtl::HighGoing) != 0;
     const bool started = (lastStart & Reg::PulseStartMask(block)) != 0;
-    const bool stopped = started && !continuous && count == 0;
+    const bool stopped = started && !GeneratorMayRun(started, control, count);
     json[QStringLiteral("continuous")] = continuous;
     json[QStringLiteral("count")] = count;
     json[QStringLiteral("highGoing")] = highGoing;

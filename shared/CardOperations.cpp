@@ -60,7 +60,7 @@ uint32_t GeneratorsThatMayRun() {
             continue;
         const uint8_t control = RelInPortB(CardNum, Reg::BitReg(uint32_t(bit), Reg::BitOutCtl));
         const uint8_t count = RelInPortB(CardNum, Reg::BitReg(uint32_t(bit), Reg::BitCount));
-        if ((control & Reg::OutCtl::Continuous) != 0 || count != 0)
+        if (GeneratorMayRun(true, control, count))
             running |= mask;
     }
     return running;

@@ -3,6 +3,8 @@
 // What the windows and the command-line program do to the selected card (CardNum), each in one
 // place so that both write exactly the same registers.
 
+#include "RegisterMap.h"
+
 #include <array>
 #include <cstdint>
 
@@ -25,9 +27,14 @@ void SendPulse(int32_t bit, int32_t count, bool highGoing, uint16_t activeTicks,
 // with a count of 0, and its pin follows the port latch again.
 void StopPulses(uint32_t bits);
 
-// The pulse outputs (as in a PulseStart value) whose pin a generator may be driving: named by the
-// last PulseStart and not stopped since. No register tells whether a counted burst has ended, so
-// one that has still counts.
+// Whether a pulse output's generator may be driving its pin, from what its registers read back:
+// named by the last PulseStart (`started`) and not stopped since (a count of 0 without
+// Continuous). No register tells whether a counted burst has ended, so one that has still counts.
+constexpr bool GeneratorMayRun(bool started, uint8_t outCtl, uint8_t count) {
+    return started && ((outCtl & Reg::OutCtl::Continuous) != 0 || count != 0);
+}
+
+// The pulse outputs (as in a PulseStart value) whose generator may be driving their pin.
 uint32_t GeneratorsThatMayRun();
 
 // What the card measured on one of bits 0..7: high and low ticks (or active and inactive counts
