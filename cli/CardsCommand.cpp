@@ -5,7 +5,7 @@
 
 namespace {
 
-void Run(const QCommandLineParser& parser, TCliOutput& output) {
+void RunCards(const QCommandLineParser& parser, TCliOutput& output) {
     Positionals(parser, 0);
     const int32_t firstSupported = LoadCards();
     QStringList lines;
@@ -37,5 +37,5 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
 } // namespace
 
 TCommand CardsCommand() {
-    return {"cards", "", "List the cards as \"Card Selection\" shows them", false, Run};
+    return {"cards", "", "List the cards as \"Card Selection\" shows them", false, RunCards};
 }

@@ -45,7 +45,7 @@ QString GeneratorText(int bit, uint32_t lastStart, QJsonObject& json) {
              started ? QStringLiteral(", started") : QStringLiteral(", not started"));
 }
 
-void Run(const QCommandLineParser& parser, TCliOutput& output) {
+void RunInfo(const QCommandLineParser& parser, TCliOutput& output) {
     Positionals(parser, 0);
     const TPortBytes ports = ReadPortBlock();
     const uint8_t config = ports[Reg::PortConfig];
@@ -88,5 +88,5 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
 TCommand InfoCommand() {
     return {"info", "",
             "Show each bit: direction, level, latch, event, and the pulse settings of bits 8 to 15",
-            true, Run};
+            true, RunInfo};
 }

@@ -100,7 +100,7 @@ void ReportReadings(const std::vector<int>& bits, bool highLow, TCliOutput& outp
     output.Report(lines.join(QLatin1Char('\n')), {{QStringLiteral("bits"), readings}});
 }
 
-void Run(const QCommandLineParser& parser, TCliOutput& output) {
+void RunMeasure(const QCommandLineParser& parser, TCliOutput& output) {
     const std::vector<int> bits = Bits(parser);
     const bool highLow = !parser.isSet(QStringLiteral("pwm"));
     // The readings fall due on one schedule from the start, however long each takes.
@@ -123,7 +123,7 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
     }
 }
 
-void AddOptions(QCommandLineParser& parser) {
+void AddMeasureOptions(QCommandLineParser& parser) {
     parser.addOptions({
         {QStringLiteral("pwm"), QStringLiteral("Show the duty cycle instead of high / low times.")},
         {QStringLiteral("watch"),
@@ -140,6 +140,6 @@ TCommand MeasureCommand() {
             "[BIT...]",
             "Show what bits 0 to 7 measure, as the pulse input window (all bits by default)",
             true,
-            Run,
-            AddOptions};
+            RunMeasure,
+            AddMeasureOptions};
 }

@@ -131,7 +131,7 @@ void ReportTotal(TCliOutput& output, const TTally& tally, uint64_t wanted, TEndR
         throw CardError(QStringLiteral("%1 of %2 interrupts seen").arg(total).arg(wanted));
 }
 
-void Run(const QCommandLineParser& parser, TCliOutput& output) {
+void RunMonitor(const QCommandLineParser& parser, TCliOutput& output) {
     Positionals(parser, 0);
     const uint64_t wanted = parser.isSet(QStringLiteral("count"))
                                 ? UnsignedOption(parser, QStringLiteral("count"), 1,
@@ -173,7 +173,7 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
     ReportTotal(output, tally, wanted, reason, start);
 }
 
-void AddOptions(QCommandLineParser& parser) {
+void AddMonitorOptions(QCommandLineParser& parser) {
     parser.addOptions({
         {QStringLiteral("per-bit"),
          QStringLiteral("Enable the events of every input bit (the default).")},
@@ -200,6 +200,6 @@ TCommand MonitorCommand() {
             "",
             "Enable the events and count the interrupts until --count, --timeout or Ctrl+C",
             true,
-            Run,
-            AddOptions};
+            RunMonitor,
+            AddMonitorOptions};
 }

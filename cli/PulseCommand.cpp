@@ -145,7 +145,7 @@ int32_t OutputBit(const QCommandLineParser& parser) {
     return ParseBits(positionals, PulseOutputBits).front();
 }
 
-void Run(const QCommandLineParser& parser, TCliOutput& output) {
+void RunPulse(const QCommandLineParser& parser, TCliOutput& output) {
     const int32_t bit = OutputBit(parser);
     const int32_t count = Count(parser);
     const TPulseTiming timing = Timing(parser);
@@ -188,7 +188,7 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
                    {QStringLiteral("dutyRatio"), duty}});
 }
 
-void AddOptions(QCommandLineParser& parser) {
+void AddPulseOptions(QCommandLineParser& parser) {
     parser.addOptions({
         {QStringLiteral("count"), QStringLiteral("Send N pulses, 1 to 255 (default 1)."),
          QStringLiteral("N")},
@@ -215,6 +215,7 @@ void AddOptions(QCommandLineParser& parser) {
 } // namespace
 
 TCommand PulseCommand() {
-    return {"pulse", "BIT", "Send pulses on a bit of port B (8 to 15), as the pulse output window",
-            true,    Run,   AddOptions};
+    return {
+        "pulse", "BIT",    "Send pulses on a bit of port B (8 to 15), as the pulse output window",
+        true,    RunPulse, AddPulseOptions};
 }

@@ -122,7 +122,7 @@ QList<int> ReportBits(const std::vector<TStepResult>& steps, TCliOutput& output)
     return failed;
 }
 
-void Run(const QCommandLineParser& parser, TCliOutput& output) {
+void RunSelftest(const QCommandLineParser& parser, TCliOutput& output) {
     Positionals(parser, 0);
     const auto start = TClock::now();
     TStopSignal stop;
@@ -173,5 +173,5 @@ void Run(const QCommandLineParser& parser, TCliOutput& output) {
 TCommand SelftestCommand() {
     return {"selftest", "",
             "Test every bit of the card through its loopback cable: levels, timing, interrupts",
-            true, Run};
+            true, RunSelftest};
 }

@@ -24,7 +24,8 @@ DecimalDigits Expand(double magnitude, int digits) {
     std::snprintf(text, sizeof text, "%.*e", ExpansionDigits - 1, magnitude);
     // text: d.ddddddddddddddddde[+-]XX
     DecimalDigits result;
-    result.digits = std::string(1, text[0]) + std::string(text + 2, ExpansionDigits - 1);
+    result.digits.assign(1, text[0]);
+    result.digits.append(text + 2, ExpansionDigits - 1);
     result.exponent = std::atoi(std::strchr(text, 'e') + 1) + 1;
 
     const bool roundUp = result.digits[size_t(digits)] >= '5';
@@ -36,7 +37,7 @@ DecimalDigits Expand(double magnitude, int digits) {
         if (i >= 0) {
             ++result.digits[size_t(i)];
         } else {
-            result.digits = "1";
+            result.digits.assign(1, '1');
             ++result.exponent;
         }
     }

@@ -325,40 +325,44 @@ TEST_F(EventTest, TheFlashFadesByHalvesOnTheTimersRhythm) {
 }
 
 // Stops at random points of the worker: waiting, reporting, between two waits, waiting for room
-// in a full queue, with and without the event loop running between the cycles. No stop may wait
-// for an interrupt (no interrupt comes unless raised: a stop that needed one would hang), and no
-// interrupt taken may go uncounted.
-TEST_F(EventTest, StopsAtRandomPointsEndAndLoseNothing) {
-    for (const bool eventLoop : {true, false}) {
-        SCOPED_TRACE(eventLoop ? "event-loop pass after each cycle" : "no event-loop pass");
-        TEventForm& w = Open();
-        ZarvikSim::KeepTrace(false);
-        std::mt19937 random(11);
-        std::uniform_int_distribution<int> pause(0, 200);
-        std::uniform_int_distribution<int> burst(0, 6000);
-        for (int round = 0; round < 10'000; ++round) {
-            w.Button1Click(nullptr);
-            // Whatever the round before showed, this round's end must replace it.
-            w.IRQThreadStatusLabel->SetCaption(QStringLiteral("Error 1F"));
-            if (round % 3 == 0) // now and then more than the queue holds
-                ZarvikSim::RaiseInterrupts(0, uint64_t(burst(random)) +
-                                                  (round % 300 == 0 ? TMessageQueue::Capacity : 0));
-            std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
-            w.Button2Click(nullptr);
-            if (eventLoop)
-                QCoreApplication::processEvents();
-            ASSERT_EQ(IRQThread, nullptr);
-            if (round % 2 == 0) { // the other rounds leave their reports to the next detect
-                w.HandleWaitingMessages();
-                ASSERT_EQ(Status(), "Aborted") << "round " << round;
-            }
+// in a full queue, with and without the event loop running between the cycles (the parameter).
+// No stop may wait for an interrupt (no interrupt comes unless raised: a stop that needed one
+// would hang), and no interrupt taken may go uncounted.
+class EventStopTest : public EventTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(EventStopTest, StopsAtRandomPointsEndAndLoseNothing) {
+    const bool eventLoop = GetParam();
+    TEventForm& w = Open();
+    ZarvikSim::KeepTrace(false);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> pause(0, 200);
+    std::uniform_int_distribution<int> burst(0, 6000);
+    for (int round = 0; round < 10'000; ++round) {
+        w.Button1Click(nullptr);
+        // Whatever the round before showed, this round's end must replace it.
+        w.IRQThreadStatusLabel->SetCaption(QStringLiteral("Error 1F"));
+        if (round % 3 == 0) // now and then more than the queue holds
+            ZarvikSim::RaiseInterrupts(0, uint64_t(burst(random)) +
+                                              (round % 300 == 0 ? TMessageQueue::Capacity : 0));
+        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        w.Button2Click(nullptr);
+        if (eventLoop)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(IRQThread, nullptr);
+        if (round % 2 == 0) { // the other rounds leave their reports to the next detect
+            w.HandleWaitingMessages();
+            ASSERT_EQ(Status(), "Aborted") << "round " << round;
         }
-        EXPECT_TRUE(Until([&] { return AllCounted(); })) << AllCounted();
-        EXPECT_TRUE(Until([&] { return Status() == "Aborted"; })) << Status().toStdString();
-        w.Close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    EXPECT_TRUE(Until([&] { return AllCounted(); })) << AllCounted();
+    EXPECT_TRUE(Until([&] { return Status() == "Aborted"; })) << Status().toStdString();
+    w.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+INSTANTIATE_TEST_SUITE_P(, EventStopTest, testing::Bool(), [](const auto& passes) {
+    return passes.param ? "EventLoopAfterEachCycle" : "NoEventLoop";
+});
 
 TEST_F(EventTest, AThreadObjectThatNeverStartedIsDestroyedAtOnce) {
     std::make_unique<TIRQThread>().reset(); // a hang here is the fault
