@@ -52,21 +52,22 @@ build=$cache/qt6-windows-build
 toolchain=$cache/toolchain
 mkdir -p "$toolchain"
 cp cmake/mingw-w64.cmake cmake/x86_64-w64-mingw32.cmake "$toolchain/"
+# directwrite3 goes with direct2d: the windows plugin would need a font database that Gui builds
+# only with both.
 no=(sql network dbus printsupport concurrent xml vulkan openssl opengl opengl_dynamic dynamicgl
-    direct2d tabletevent pdf textodfwriter textmarkdownreader textmarkdownwriter sessionmanager
+    direct2d directwrite3 tabletevent pdf textodfwriter textmarkdownreader textmarkdownwriter sessionmanager
     jpeg gif ico movie zstd system_zlib system_pcre2 system_harfbuzz system_freetype system_png
     system_jpeg system_doubleconversion)
 features=()
 for feature in "${no[@]}"; do features+=("-DFEATURE_$feature=OFF"); done
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$source_root/src" -B "$build" -G Ninja -Wno-dev \
+# Run again over an unfinished build, so that it takes changed options.
+cmake -S "$source_root/src" -B "$build" -G Ninja -Wno-dev \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain/x86_64-w64-mingw32.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
         -DQT_BUILD_BENCHMARKS=OFF -DBUILD_WITH_PCH=ON -DINPUT_opengl=no \
         "${features[@]}" >"$cache/qt6-windows-configure.log"
-fi
 # Every default target of the trimmed configuration, so that the install finds all it names.
 cmake --build "$build" -j"$(nproc)"
 cmake --install "$build" >/dev/null
