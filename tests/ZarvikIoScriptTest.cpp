@@ -300,8 +300,9 @@ TEST(ZarvikIoMonitorLines, CarryATimestampAndQuietLeavesThemOut) {
         EXPECT_EQ(run.status, 0);
         const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), c.line ? 2 : 1) << run.out.toStdString();
-        if (c.line)
+        if (c.line) {
             EXPECT_TRUE(c.line->match(lines.first()).hasMatch()) << lines.first().toStdString();
+        }
         EXPECT_TRUE(lines.last().startsWith(QLatin1String("total 0 interrupts in ")));
     }
     const QJsonObject stamped =
