@@ -13,6 +13,10 @@ constexpr uint32_t ClockEvery = 64;
 // How often a pass wakes a poster that waits for room: once a good part of the ring is free, not
 // for every few slots, since each wake-up costs the poster a trip through the scheduler.
 constexpr uint32_t WakePosterEvery = TMessageQueue::Capacity / 4;
+// How often a poster waiting for room looks for a stop. It looks rather than being woken by a stop
+// callback: with libstdc++ 12 on Windows, ending a stop callback while its stop runs can miss the
+// wake-up and hang the poster for ever.
+constexpr auto StopLookEvery = std::chrono::milliseconds(1);
 } // namespace
 
 TMessageQueue::TMessageQueue(QObject* receiver)
@@ -48,7 +52,9 @@ bool TMessageQueue::WaitForRoom(uint32_t count, const std::stop_token& stop) {
     // flag after the ring's change in WakePoster.
     posterWaiting_.store(true, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    const bool room = room_.wait(lock, stop, [&] { return ring_.HasFree(count); });
+    bool room = ring_.HasFree(count);
+    while (!room && !stop.stop_requested())
+        room = room_.wait_for(lock, StopLookEvery, [&] { return ring_.HasFree(count); });
     posterWaiting_.store(false, std::memory_order_relaxed);
     return room;
 }

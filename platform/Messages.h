@@ -79,5 +79,5 @@ private:
     TIdleWakeUp<QEvent> idleWakeUp_;
     std::atomic<bool> posterWaiting_{false};
     std::mutex roomMutex_;
-    std::condition_variable_any room_;
+    std::condition_variable room_;
 };

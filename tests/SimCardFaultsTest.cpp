@@ -198,21 +198,27 @@ TEST(SimCardFaults, TakesTheSettingFromTheEnvironmentForEveryCard) {
 namespace {
 
 // A card shared through ZARVIK_SIM_STATE has its faults as a card has: a program started with the
-// setting gives them, later programs without it see them, an empty setting clears them.
+// setting gives them, later programs without it see them, a setting of no fault clears them.
 TEST(SimCardFaults, ASharedCardKeepsTheFaultsAProgramGaveIt) {
     const std::string path = ::testing::TempDir() + "zarvik-faults-test.cards";
     std::remove(path.c_str());
     SetEnvironment("ZARVIK_SIM_STATE", path.c_str());
-    SetEnvironment("ZARVIK_SIM_FAULTS", "stuck 3=1");
-    SimCard sim; // a program with the setting
-    RelOutPortB(0, Reg::PortConfig, 0x99);
-    EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x08);
-    SetEnvironment("ZARVIK_SIM_FAULTS", nullptr);
-    ZarvikSim::Reset(); // the next program, without it
-    EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x08);
-    SetEnvironment("ZARVIK_SIM_FAULTS", "");
-    ZarvikSim::Reset(); // one with an empty setting
-    EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x00);
+    for (const char* noFault : {";", ""}) {
+        SCOPED_TRACE(std::string("cleared by \"") + noFault + '"');
+        SetEnvironment("ZARVIK_SIM_FAULTS", "stuck 3=1");
+        ZarvikSim::Reset(); // a program with the setting
+        RelOutPortB(0, Reg::PortConfig, 0x99);
+        EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x08);
+        SetEnvironment("ZARVIK_SIM_FAULTS", nullptr);
+        ZarvikSim::Reset(); // the next program, without it
+        EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x08);
+        SetEnvironment("ZARVIK_SIM_FAULTS", noFault);
+        // Windows cannot hold an empty variable: ";" is the way there.
+        if (!std::getenv("ZARVIK_SIM_FAULTS"))
+            continue;
+        ZarvikSim::Reset(); // one with a setting of no fault
+        EXPECT_EQ(RelInPortB(0, Reg::PortA), 0x00);
+    }
     SetEnvironment("ZARVIK_SIM_FAULTS", nullptr);
     SetEnvironment("ZARVIK_SIM_STATE", nullptr);
     ZarvikSim::Reset();
