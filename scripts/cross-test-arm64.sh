@@ -40,4 +40,8 @@ file "$build/bin/zarvik-dio" | grep -q 'ARM aarch64' || { echo "not an ARM64 bui
 export QT_QPA_PLATFORM=offscreen
 export ZARVIK_EMULATOR="qemu-aarch64 $loader --library-path $libraries"
 export QT_PLUGIN_PATH=/usr/lib/aarch64-linux-gnu/qt6/plugins
-time ctest --test-dir "$build" --output-on-failure
+# qemu-user does not take a program's robust-futex list (set_robust_list): the death of a program
+# killed while it holds a card's lock is never noticed there, and the next program would wait for
+# ever. That one test is left to the native builds.
+export GTEST_FILTER='-SharedCardFile.AProgramKilledHoldingTheLockLeavesTheCardWorking'
+time ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

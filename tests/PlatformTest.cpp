@@ -570,16 +570,26 @@ TEST(WinApi, LowestThreadPriorityMakesTheThreadNicer) {
     EXPECT_EQ(priority, THREAD_PRIORITY_LOWEST);
 }
 
+// The two threads meet by spinning on a flag: on Windows, starting and joining a thread are system
+// calls that may change the calling thread's last error themselves.
 TEST(LastError, IsKeptPerThread) {
-    SetLastError(995);
-    uint32_t seenOnOtherThread = 1;
+    std::atomic<int> step{0};
+    uint32_t seenOnOtherThread = 995;
     std::thread other([&] {
+        while (step != 1)
+            std::this_thread::yield();
         seenOnOtherThread = GetLastError();
         SetLastError(2);
+        step = 2;
     });
+    SetLastError(995);
+    step = 1;
+    while (step != 2)
+        std::this_thread::yield();
+    const uint32_t kept = GetLastError();
     other.join();
-    EXPECT_EQ(seenOnOtherThread, 0u);
-    EXPECT_EQ(GetLastError(), 995u);
+    EXPECT_NE(seenOnOtherThread, 995u);
+    EXPECT_EQ(kept, 995u);
 }
 
 TEST(Form, FreeOnCloseDestroysTheWindowAfterTheEventInHand) {

@@ -717,7 +717,13 @@ TEST(ZarvikIoBadInput, AnOutputThatCannotBeWrittenIsAnError) {
     ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const CliRun run = RunCliWritingTo(full, {"get", "a"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "zarvik-io: writing the output failed: No space left on device\n");
+    // The system's own words for a full device ("No space left on device" here, "Disk full." on
+    // Windows).
+    QFile probe(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    ASSERT_EQ(probe.write("x", 1), -1);
+    ASSERT_FALSE(probe.errorString().isEmpty());
+    EXPECT_EQ(run.err, "zarvik-io: writing the output failed: " + probe.errorString() + "\n");
     EXPECT_EQ(CardAccesses(sim.trace()), Trace{"RelInPortL 0 0x0000 0x9B000000"});
     QBuffer closed; // not open: every write fails
     EXPECT_EQ(RunCliWritingTo(closed, {"--json", "config"}).status, 1);
