@@ -98,7 +98,8 @@ vendor_build() {
     echo "cross-test-windows: the stand-in's exports:"
     ten_operations "$build/stand-in/ZARVIK.dll"
     for program in zarvik-dio zarvik-io; do
-        objdump -p "$build/bin/$program.exe" | grep -q 'DLL Name: ZARVIK.dll' \
+        # grep reads it all: with -q, objdump would end on a broken pipe and fail the pipeline.
+        objdump -p "$build/bin/$program.exe" | grep 'DLL Name: ZARVIK.dll' >/dev/null \
             || { echo "FAIL: $program.exe does not import ZARVIK.dll" >&2; status=1; }
     done
     echo "cross-test-windows: the vendor build's programs import ZARVIK.dll"
