@@ -9,8 +9,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
-tsan) sanitize=thread targets=(--target device_test platform_test ring_test event_test
-     zarvik_io_test) ;;
+tsan)
+    sanitize=thread targets=(--target)
+    . scripts/thread-suites.sh
+    for entry in "${thread_suites[@]}"; do targets+=("${entry%% *}"); done
+    ;;
 asan) sanitize=address,undefined targets=() ;;
 *) echo "usage: $0 tsan|asan" >&2; exit 2 ;;
 esac

@@ -14,10 +14,7 @@ suites=(device_test platform_test ring_test event_test pulse_in_test pulse_out_t
 scripts/sanitizer-build.sh tsan >/dev/null
 scripts/sanitizer-build.sh asan >/dev/null
 
-# ThreadSanitizer cannot map its shadow memory under some kernels' address randomisation.
-fixed_layout=()
-setarch "$(uname -m)" -R true 2>/dev/null && fixed_layout=(setarch "$(uname -m)" -R)
-export TSAN_OPTIONS="halt_on_error=1"
+. scripts/thread-suites.sh
 export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
 
@@ -61,14 +58,10 @@ for ((round = 1; round <= rounds; ++round)); do
     done
     run plain program_test bash tests/ProgramTest.sh build/bin/zarvik-dio
     run asan program_test bash tests/ProgramTest.sh build-asan/bin/zarvik-dio
-    run tsan device_test "${fixed_layout[@]}" build-tsan/bin/device_test \
-        --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*:SimCardTrace.*'
-    run tsan platform_test "${fixed_layout[@]}" build-tsan/bin/platform_test \
-        --gtest_filter='Messages.*:Thread.*'
-    run tsan ring_test "${fixed_layout[@]}" build-tsan/bin/ring_test
-    run tsan event_test "${fixed_layout[@]}" build-tsan/bin/event_test
-    run tsan zarvik_io_test "${fixed_layout[@]}" build-tsan/bin/zarvik_io_test \
-        --gtest_filter='ZarvikIoMonitor.*'
+    for entry in "${thread_suites[@]}"; do
+        read -r suite filter _ <<<"$entry"
+        run tsan "$suite" under_tsan "$suite" --gtest_filter="$filter"
+    done
     summary >"$logs/summary"
 done
 

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 # Suites run in the background, each in a process group of its own; their output is printed whole
 # when they end, and the script stops at the first failure it sees.
 logs=$(mktemp -d)
-declare -A pids
+pids=()
 trap 'for pid in "${pids[@]}"; do kill -- -"$pid" 2>/dev/null; done; rm -rf "$logs"' EXIT
 started=0
 start_suites() {
@@ -22,7 +22,7 @@ start_suites() {
 # Reports the suites that have ended (all of them with "all", waiting for the rest).
 report_suites() {
     local job status
-    for job in $(printf '%s\n' "${!pids[@]}" | sort -n); do
+    for job in "${!pids[@]}"; do
         [ "${1:-}" = all ] || ! kill -0 "${pids[$job]}" 2>/dev/null || continue
         status=0
         wait "${pids[$job]}" || status=$?
@@ -35,23 +35,17 @@ report_suites() {
     done
 }
 
-# ThreadSanitizer cannot map its shadow memory under some kernels' address randomisation.
-fixed_layout=()
-setarch "$(uname -m)" -R true 2>/dev/null && fixed_layout=(setarch "$(uname -m)" -R)
-under_tsan() {
-    TSAN_OPTIONS="halt_on_error=1" "${fixed_layout[@]}" "build-tsan/bin/$1" "${@:2}"
-}
-# The event window's suite in two halves at once: its longest tests stop the worker thousands of
-# times and mostly wait.
+. scripts/thread-suites.sh
 start_thread_suites() {
-    start_suites under_tsan device_test \
-        --gtest_filter='SimCardConcurrency.*:SimCardInterrupts.*:SimCardTrace.*:SharedCardFile.*'
-    start_suites under_tsan platform_test --gtest_filter='Messages.*:Thread.*'
-    start_suites under_tsan ring_test
-    for shard in 0 1; do
-        GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$shard start_suites under_tsan event_test
+    local entry suite filter shards shard
+    for entry in "${thread_suites[@]}"; do
+        read -r suite filter shards <<<"$entry"
+        shards=${shards:-1}
+        for ((shard = 0; shard < shards; ++shard)); do
+            GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+                start_suites under_tsan "$suite" --gtest_filter="$filter"
+        done
     done
-    start_suites under_tsan zarvik_io_test --gtest_filter='ZarvikIoMonitor.*'
 }
 
 scripts/build.sh
