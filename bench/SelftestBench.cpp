@@ -1,5 +1,6 @@
 // How long zarvik-io selftest takes on the simulated card (target: under 2 s): a healthy card,
-// and the slowest case, every event of bits 0..7 silent, where each waits its full deadline.
+// and every event of bits 0..7 silent (the interrupts step counts what the card latched, so a
+// silent event costs no wait).
 // Each runs 10 times in this process; the median and the longest are printed.
 //   selftest_bench
 

@@ -3,15 +3,17 @@
 #include "CardOperations.h"
 #include "CardTable.h"
 #include "CliError.h"
-#include "InterruptCounter.h"
 #include "ReadoutTexts.h"
 #include "RegisterMap.h"
 #include "StopSignal.h"
+#include "WinApi.h"
 #include "Zarvik.h"
 
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -33,10 +35,11 @@ constexpr auto TrainSettle = 3ms;
 
 constexpr TTiming BurstTiming{125, 125};
 constexpr int BurstPulses = 5;
+// Well past the burst's end on the card (its 5 cycles last 10 µs).
+constexpr auto BurstSettle = 1ms;
 constexpr int Reg28Rises = 3;
-// How long a missing interrupt is waited for, and how long after the last one a surplus one.
-constexpr auto InterruptDeadline = 100ms;
-constexpr auto SurplusWait = 5ms;
+// How often an abort is repeated until the wait that must end has begun.
+constexpr auto AbortRetry = 1ms;
 
 void Pause(TStopSignal& stop, TClock::duration time) {
     const auto until = TClock::now() + time;
@@ -62,21 +65,33 @@ void Keep(TBitFindings& findings, int bit, const QString& finding) {
         kept = finding;
 }
 
-// Waits until the counter reaches `count` or the deadline, then for a surplus; the count since
-// `from`.
-uint64_t CountedFrom(uint64_t from, uint64_t expected, TInterruptCounter& counter,
-                     TStopSignal& stop) {
-    const uint64_t target = from + expected;
-    counter.WakeAt(target);
-    const auto deadline = TClock::now() + InterruptDeadline;
-    while (counter.Count() < target && !counter.Ended() && !stop.Signalled() &&
-           TClock::now() < deadline)
-        stop.Wait(deadline);
-    Pause(stop, SurplusWait);
-    if (counter.Ended())
-        throw CardError(QStringLiteral("waiting for interrupts failed: %1")
-                            .arg(WaitEndText(counter.EndCode())));
-    return counter.Count() - from;
+// Takes the interrupts that the card holds and returns how many; counting what the card latched
+// keeps the count exact however late any thread runs. A wait returns at once while an interrupt is
+// pending, and the first one that finds none is ended by an abort. An abort requested before that
+// wait begins is lost, so it is repeated.
+uint64_t TakePendingInterrupts() {
+    std::atomic<bool> waiting{false};
+    const std::jthread aborter([&waiting](const std::stop_token& taken) {
+        while (!taken.stop_requested()) {
+            if (waiting)
+                AbortRequest(CardNum);
+            std::this_thread::sleep_for(AbortRetry);
+        }
+    });
+    uint64_t count = 0;
+    for (;;) {
+        waiting = true;
+        const int32_t result = WaitForIRQ(CardNum);
+        waiting = false;
+        if (result == 0)
+            break;
+        ++count;
+    }
+    const uint32_t error = GetLastError();
+    if (error != ERROR_OPERATION_ABORTED)
+        throw CardError(
+            QStringLiteral("waiting for interrupts failed: %1").arg(WaitEndText(error)));
+    return count;
 }
 
 void WriteBitEvent(int bit, uint8_t eventCfg, uint8_t count) {
@@ -143,24 +158,22 @@ TStepResult TestTiming(TStopSignal& stop, const std::vector<int>& bits) {
 
 TStepResult TestInterrupts(TStopSignal& stop, const std::vector<int>& bits) {
     RelOutPortB(CardNum, Reg::PortB, 0x00); // each burst rises from low
-    auto counter = TThread::CreateRunning<TInterruptCounter>(stop);
-    Pause(stop, SurplusWait); // what was pending before is taken now
+    TakePendingInterrupts();                // what the card held before the test is not the test's
     TBitFindings findings;
     for (const int bit : bits) {
         WriteBitEvent(bit, Reg::BitEventEnable, Reg::BitCountEventEnable);
-        const uint64_t from = counter->Count();
         SendPulse(bit + Reg::FirstPulseOutputBit, BurstPulses, true, BurstTiming.Active,
                   BurstTiming.Inactive, false);
-        const uint64_t counted = CountedFrom(from, BurstPulses, *counter, stop);
+        Pause(stop, BurstSettle);
+        const uint64_t counted = TakePendingInterrupts();
         WriteBitEvent(bit, 0, 0);
         findings[bit] = DiagnoseInterrupts(counted, BurstPulses);
     }
-    const uint64_t from = counter->Count();
     for (int rise = 0; rise < Reg28Rises; ++rise) {
         RelOutPortB(CardNum, Reg::Reg28, 0x00);
         RelOutPortB(CardNum, Reg::Reg28, 0xFF);
     }
-    const uint64_t counted = CountedFrom(from, Reg28Rises, *counter, stop);
+    const uint64_t counted = TakePendingInterrupts();
     RelOutPortB(CardNum, Reg::Reg28, 0x00);
     return {QStringLiteral("interrupts"),
             QStringLiteral("bursts of %1 pulses counted by the events of bits 0-7; Reg28 "

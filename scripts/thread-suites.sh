@@ -7,6 +7,7 @@ thread_suites=(
     "ring_test *"
     "event_test * 2" # its stop stress test mostly waits on threads
     "zarvik_io_test ZarvikIoMonitor.*"
+    "selftest_test Selftest.*"
 )
 
 # ThreadSanitizer cannot map its shadow memory under some kernels' address randomisation.

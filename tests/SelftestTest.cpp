@@ -195,23 +195,35 @@ TEST(Selftest, LeavesTheCardAsItFoundItWhetherItPassesOrFails) {
         SimCard sim;
         sim.withFaults(Faults(faults));
         UseCard(sim);
-        EXPECT_EQ(RunCli({"selftest"}).status, *faults ? 1 : 0);
+        const CliRun run = RunCli({"selftest"});
+        EXPECT_EQ(run.status, *faults ? 1 : 0) << run.out.toStdString();
         ExpectPutBack(sim.trace());
     }
 }
 
+TEST(Selftest, AFailedWaitForInterruptsEndsWithItsCodeAndPutsTheCardBack) {
+    SimCard sim;
+    UseCard(sim);
+    ZarvikSim::FailNextWait(0, 31);
+    const CliRun run = RunCli({"selftest"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zarvik-io: waiting for interrupts failed: Error 1F\n");
+    EXPECT_EQ(Lines(run.out).size(), 2) << "the levels and timing steps, no verdicts";
+    ExpectPutBack(sim.trace());
+}
+
 TEST(Selftest, CtrlCPutsTheCardBackAndSaysSo) {
     SimCard sim;
-    // Silent events keep the interrupts step waiting for them long enough to be interrupted.
-    sim.withFaults(Faults("no-irq 0;no-irq 1;no-irq 2;no-irq 3;no-irq 4;no-irq 5;no-irq 6;"
-                          "no-irq 7"));
     UseCard(sim);
     const uintptr_t before = StopSignalHandling();
+    // Ctrl+C in the middle of the interrupts step, as bit 0's event has just been enabled.
+    const std::string bit0Enabled =
+        TraceLine("RelOutPortB", Reg::BitReg(0, Reg::BitEventCfg), Reg::BitEventEnable, 2);
+    ZarvikSim::OnTraceLine([bit0Enabled](const std::string& line) {
+        if (line == bit0Enabled)
+            RaiseStopSignal();
+    });
     auto selftest = std::async(std::launch::async, [] { return RunCli({"selftest"}); });
-    const auto hangGuard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ZarvikSim::WaitingCalls(0) == 0 && std::chrono::steady_clock::now() < hangGuard)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    RaiseStopSignal();
     ASSERT_EQ(selftest.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     const CliRun run = selftest.get();
     EXPECT_EQ(run.status, 1);

@@ -100,6 +100,7 @@ public:
         Configure(CardsFromEnvironment());
         clock_.SetManual(false);
         trace_.Keep(false);
+        trace_.Listen({});
         trace_.OpenFromEnvironment();
     }
     void WakeAll() {
@@ -301,6 +302,9 @@ std::vector<std::string> TakeTrace() {
 }
 void KeepTrace(bool keep) {
     board().Log().Keep(keep);
+}
+void OnTraceLine(std::function<void(const std::string&)> listener) {
+    board().Log().Listen(std::move(listener));
 }
 std::string StateProblem() {
     return board().StateProblem();

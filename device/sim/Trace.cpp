@@ -16,12 +16,12 @@ void Trace::OpenFromEnvironment() {
     const std::lock_guard lock(mutex_);
     if (file_)
         std::fclose(std::exchange(file_, nullptr));
-    enabled_ = keep_;
+    UpdateEnabled();
     const char* path = std::getenv("ZARVIK_SIM_TRACE");
     if (!path || !*path)
         return;
     file_ = std::fopen(path, "a");
-    enabled_ = file_ || keep_;
+    UpdateEnabled();
     if (!file_)
         std::fprintf(stderr, "ZARVIK_SIM_TRACE: cannot open \"%s\" for appending (%s); no trace\n",
                      path, std::strerror(errno));
@@ -48,14 +48,22 @@ void Trace::Line(const char* format, ...) {
     }
     if (keep_)
         lines_.emplace_back(buffer);
+    if (listener_)
+        listener_(buffer);
 }
 
 void Trace::Keep(bool keep) {
     const std::lock_guard lock(mutex_);
     keep_ = keep;
-    enabled_ = file_ || keep_;
+    UpdateEnabled();
     if (!keep)
         lines_.clear();
+}
+
+void Trace::Listen(std::function<void(const std::string&)> listener) {
+    const std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
+    UpdateEnabled();
 }
 
 std::vector<std::string> Trace::Take() {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,14 +22,19 @@ public:
     void OpenFromEnvironment();
     void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void Keep(bool keep);
+    // Runs `listener` on each line as it is written; none: no longer.
+    void Listen(std::function<void(const std::string&)> listener);
     std::vector<std::string> Take();
 
 private:
     std::mutex mutex_;
     FILE* file_ = nullptr;
     bool keep_ = false;
-    std::atomic<bool> enabled_{false}; // a file or keep_: lines are wanted
+    std::function<void(const std::string&)> listener_;
+    std::atomic<bool> enabled_{false}; // a file, keep_ or a listener: lines are wanted
     std::vector<std::string> lines_;
+
+    void UpdateEnabled() { enabled_ = file_ || keep_ || listener_; }
 };
 
 } // namespace ZarvikSim

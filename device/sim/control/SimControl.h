@@ -80,5 +80,8 @@ int64_t Now();
 // Trace lines kept in memory, as written to ZARVIK_SIM_TRACE.
 void KeepTrace(bool keep);
 std::vector<std::string> TakeTrace();
+// Runs `listener` on each trace line inside the driver call that writes it, where the call takes
+// effect; none: no longer.
+void OnTraceLine(std::function<void(const std::string&)> listener);
 
 } // namespace ZarvikSim
