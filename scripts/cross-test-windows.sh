@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh cross-test-windows g++-mingw-w64-x86-64-posix \
     g++-mingw-w64-i686-posix wine wine64 cmake ninja-build googletest qt6-base-dev-tools \
-    fonts-liberation2 librsvg2-bin imagemagick ccache
+    fonts-liberation2 fonts-dejavu-core librsvg2-bin imagemagick ccache
 
 cache=${ZARVIK_CACHE:-$HOME/.cache/zarvik}
 qt=$cache/qt6-windows

@@ -9,10 +9,12 @@ build=build-vendor
 mkdir -p "$build/stand-in"
 c++ -shared -fPIC -Idevice -Wl,-soname,libZARVIK.so -o "$build/stand-in/libZARVIK.so" \
     tools/VendorStandIn.cpp
-# Without optimisation or debug information (build type None): only whether it builds and starts
-# matters here.
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
-    -DZARVIK_USE_VENDOR_LIBRARY=ON -DZARVIK_LIBRARY="$PWD/$build/stand-in/libZARVIK.so" >/dev/null
+# With Clang, without optimisation or debug information (build type None): only whether it builds
+# and starts matters here.
+scripts/install-packages.sh vendor-build clang lld
+. scripts/clang-configure.sh
+clang_configure "$build" -DCMAKE_BUILD_TYPE=None -DZARVIK_USE_VENDOR_LIBRARY=ON \
+    -DZARVIK_LIBRARY="$PWD/$build/stand-in/libZARVIK.so"
 cmake --build "$build"
 if [ -e "$build/lib/libZARVIK.so" ] || [ -n "$(find "$build" -name '*_test' -type f)" ]; then
     echo "FAIL: the vendor build made the simulated card or its tests" >&2

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <sys/stat.h>
 
 int main(int argc, char** argv) {
@@ -23,12 +24,16 @@ int main(int argc, char** argv) {
     ClearSimCardSettings();
 
     QApplication application(argc, argv);
+    // A system that does not list the fonts packages' faces (Qt on Windows, under Wine) gets the
+    // files themselves.
+    const QStringList families = QFontDatabase::families();
+    for (const auto& [family, file] :
+         {std::pair{"Liberation Sans", ZARVIK_DESIGN_FACE_FILE},
+          std::pair{"DejaVu Sans", ZARVIK_WIDE_FACE_FILE}})
+        if (!families.contains(QLatin1String(family)))
+            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
     // The windows' pixel positions as laid out hold for a face no larger than the layout's design
     // metrics (6 pixels average character width, 13 pixels text height): 7-point Liberation Sans.
-    // A system that does not list the fonts package's faces (Qt on Windows, under Wine) gets the
-    // file itself.
-    if (!QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
-        QFontDatabase::addApplicationFont(QStringLiteral(ZARVIK_DESIGN_FACE_FILE));
     QFont designFace(QStringLiteral("Liberation Sans"));
     designFace.setPixelSize(9);
     QApplication::setFont(designFace);

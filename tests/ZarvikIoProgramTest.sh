@@ -34,6 +34,8 @@ expect_status() { # status description [VAR=value...] -- arguments...
     # shellcheck disable=SC2086
     env "${settings[@]}" ${ZARVIK_EMULATOR:-} "$program" "$@" >"$work/out" 2>"$work/err"
     local got=$?
+    # Windows ends its lines with CR LF.
+    sed -i 's/\r$//' "$work/out" "$work/err"
     check "$what: exit status $got, expected $want" [ "$got" = "$want" ]
 }
 
