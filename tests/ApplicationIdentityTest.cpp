@@ -32,18 +32,35 @@ TEST(ApplicationIdentity, TheIconComesAfterTheFirstPaintingAndDrawsAtAnySize) {
         << "every window shows it";
 }
 
-// The icon the program draws is the one the desktop shows, drawn from the installed SVG by Qt's
-// SVG icon engine, at every size: the two differ only in the antialiasing of a few pixels on the
-// card's rounded corners, whose arcs the SVG renderer approximates a little differently.
+// What the desktop shows at `size`, and how far another renderer's antialiasing may take it from
+// the program's drawing: the mean difference per channel, and the share of pixels that differ
+// visibly. On Linux the installed SVG drawn by Qt's SVG icon engine: the two differ only in a few
+// pixels on the card's rounded corners, whose arcs it approximates a little differently. On Windows
+// the program file's icon, which the build draws from the same SVG with librsvg: at 16 and 32
+// pixels it also shades a few edge pixels of the pulse line differently (3 % of them at 16).
+struct TDesktopIcon {
+    QImage Image;
+    double MeanDifference;
+    int UnlikePixelsPerOne;
+};
+TDesktopIcon DesktopIcon(int size) {
+#ifdef ZARVIK_DESKTOP_ICON_PNG
+    return {QImage(QStringLiteral(ZARVIK_DESKTOP_ICON_PNG).arg(size)), 2.5, 25};
+#else
+    return {QIcon(QStringLiteral(ZARVIK_ICON_SVG)).pixmap(size).toImage(), 1.0, 200};
+#endif
+}
+
+// The icon the program draws is the one the desktop shows, at every size.
 TEST(ApplicationIdentity, TheWindowIconIsTheDesktopsIcon) {
-    const QIcon svg(QStringLiteral(ZARVIK_ICON_SVG));
     for (const int size : {16, 32, 48, 64, 256}) {
         SCOPED_TRACE(size);
         const QImage drawn =
             ProgramIcon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage expected = svg.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        const TDesktopIcon desktop = DesktopIcon(size);
+        const QImage expected = desktop.Image.convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(drawn.size(), QSize(size, size));
-        ASSERT_EQ(expected.size(), QSize(size, size)) << "the SVG icon engine draws it";
+        ASSERT_EQ(expected.size(), QSize(size, size)) << "the desktop's icon is drawn";
         int64_t difference = 0;
         int unlike = 0; // pixels with a channel off by more than an eighth
         for (int y = 0; y < size; ++y)
@@ -58,8 +75,9 @@ TEST(ApplicationIdentity, TheWindowIconIsTheDesktopsIcon) {
                 }
                 unlike += largest > 32;
             }
-        EXPECT_LT(double(difference) / (size * size * 4), 1.0) << "mean difference per channel";
-        EXPECT_LE(unlike, size * size / 200) << "pixels that differ visibly";
+        EXPECT_LT(double(difference) / (size * size * 4), desktop.MeanDifference)
+            << "mean difference per channel";
+        EXPECT_LE(unlike, size * size / desktop.UnlikePixelsPerOne) << "pixels that differ visibly";
         EXPECT_NE(drawn.pixel(size / 2, size / 2), drawn.pixel(0, 0)) << "something drawn";
     }
 }
