@@ -22,6 +22,13 @@ check() { # description condition...
     fi
 }
 
+# Windows ends its lines with CR LF.
+unix_lines() {
+    sed -i 's/\r$//' "$@"
+}
+windows=false
+case "$program" in *.exe) windows=true ;; esac
+
 expect_status() { # status description [VAR=value...] -- arguments...
     local want=$1 what=$2
     shift 2
@@ -34,8 +41,7 @@ expect_status() { # status description [VAR=value...] -- arguments...
     # shellcheck disable=SC2086
     env "${settings[@]}" ${ZARVIK_EMULATOR:-} "$program" "$@" >"$work/out" 2>"$work/err"
     local got=$?
-    # Windows ends its lines with CR LF.
-    sed -i 's/\r$//' "$work/out" "$work/err"
+    unix_lines "$work/out" "$work/err"
     check "$what: exit status $got, expected $want" [ "$got" = "$want" ]
 }
 
@@ -85,6 +91,7 @@ fi
 
 rm -f "$work/trace"
 expect_status 0 "pulse" ZARVIK_SIM_TRACE="$work/trace" -- --json pulse 9 --freq 1MHz --count 3
+unix_lines "$work/trace"
 check "pulse started bit 9" grep -qx 'RelOutPortL 0 0x0050 0x00000200' "$work/trace"
 check "pulse reports JSON" grep -q '"periodTicks":125' "$work/out"
 
@@ -135,12 +142,18 @@ echo "my notes" >"$work/notes.txt"
 expect_status 1 "notes refused" ZARVIK_SIM_STATE="$work/notes.txt" -- get a
 check "notes named" grep -q 'notes.txt" holds no simulated cards' "$work/err"
 check "notes kept" [ "$(cat "$work/notes.txt")" = "my notes" ]
-mkfifo "$work/fifo"
-expect_status 1 "FIFO refused" ZARVIK_SIM_STATE="$work/fifo" -- get a
-check "FIFO named" grep -q 'fifo" is a FIFO, not a regular file' "$work/err"
-check "FIFO kept" [ -p "$work/fifo" ]
+if $windows; then # no FIFOs there: a device is its path that holds no file
+    expect_status 1 "device refused" ZARVIK_SIM_STATE=NUL -- get a
+    check "device named" grep -q '"NUL" is a device, not a regular file' "$work/err"
+else
+    mkfifo "$work/fifo"
+    expect_status 1 "FIFO refused" ZARVIK_SIM_STATE="$work/fifo" -- get a
+    check "FIFO named" grep -q 'fifo" is a FIFO, not a regular file' "$work/err"
+    check "FIFO kept" [ -p "$work/fifo" ]
+fi
 expect_status 1 "missing folder refused" ZARVIK_SIM_STATE="$work/none/state" -- get a
-check "missing folder named" grep -q 'cannot create .*No such file or directory' "$work/err"
+# The system's words for the reason follow.
+check "missing folder named" grep -q 'cannot \(create\|reach\) "[^"]*/none/state": [A-Z]' "$work/err"
 
 expect_status 0 "monitor timeout" -- monitor --timeout 200ms
 check "monitor timeout total" grep -q '^total 0 interrupts in .* (Timeout)$' "$work/out"
