@@ -40,6 +40,9 @@ constexpr auto BurstSettle = 1ms;
 constexpr int Reg28Rises = 3;
 // How often an abort is repeated until the wait that must end has begun.
 constexpr auto AbortRetry = 1ms;
+// Far beyond any backlog the card can hold: an interrupt storm (a train that does not stop, or
+// another program's) ends the count there.
+constexpr uint64_t MostInterruptsTaken = 1 << 16;
 
 void Pause(TStopSignal& stop, TClock::duration time) {
     const auto until = TClock::now() + time;
@@ -69,7 +72,7 @@ void Keep(TBitFindings& findings, int bit, const QString& finding) {
 // keeps the count exact however late any thread runs. A wait returns at once while an interrupt is
 // pending, and the first one that finds none is ended by an abort. An abort requested before that
 // wait begins is lost, so it is repeated.
-uint64_t TakePendingInterrupts() {
+uint64_t TakePendingInterrupts(TStopSignal& stop) {
     std::atomic<bool> waiting{false};
     const std::jthread aborter([&waiting](const std::stop_token& taken) {
         while (!taken.stop_requested()) {
@@ -79,18 +82,21 @@ uint64_t TakePendingInterrupts() {
         }
     });
     uint64_t count = 0;
-    for (;;) {
+    while (count < MostInterruptsTaken) {
+        if (stop.Signalled())
+            throw TSelftestInterrupted{};
         waiting = true;
         const int32_t result = WaitForIRQ(CardNum);
         waiting = false;
-        if (result == 0)
+        if (result == 0) {
+            const uint32_t error = GetLastError();
+            if (error != ERROR_OPERATION_ABORTED)
+                throw CardError(
+                    QStringLiteral("waiting for interrupts failed: %1").arg(WaitEndText(error)));
             break;
+        }
         ++count;
     }
-    const uint32_t error = GetLastError();
-    if (error != ERROR_OPERATION_ABORTED)
-        throw CardError(
-            QStringLiteral("waiting for interrupts failed: %1").arg(WaitEndText(error)));
     return count;
 }
 
@@ -158,14 +164,14 @@ TStepResult TestTiming(TStopSignal& stop, const std::vector<int>& bits) {
 
 TStepResult TestInterrupts(TStopSignal& stop, const std::vector<int>& bits) {
     RelOutPortB(CardNum, Reg::PortB, 0x00); // each burst rises from low
-    TakePendingInterrupts();                // what the card held before the test is not the test's
+    TakePendingInterrupts(stop);            // what the card held before the test is not the test's
     TBitFindings findings;
     for (const int bit : bits) {
         WriteBitEvent(bit, Reg::BitEventEnable, Reg::BitCountEventEnable);
         SendPulse(bit + Reg::FirstPulseOutputBit, BurstPulses, true, BurstTiming.Active,
                   BurstTiming.Inactive, false);
         Pause(stop, BurstSettle);
-        const uint64_t counted = TakePendingInterrupts();
+        const uint64_t counted = TakePendingInterrupts(stop);
         WriteBitEvent(bit, 0, 0);
         findings[bit] = DiagnoseInterrupts(counted, BurstPulses);
     }
@@ -173,7 +179,7 @@ TStepResult TestInterrupts(TStopSignal& stop, const std::vector<int>& bits) {
         RelOutPortB(CardNum, Reg::Reg28, 0x00);
         RelOutPortB(CardNum, Reg::Reg28, 0xFF);
     }
-    const uint64_t counted = TakePendingInterrupts();
+    const uint64_t counted = TakePendingInterrupts(stop);
     RelOutPortB(CardNum, Reg::Reg28, 0x00);
     return {QStringLiteral("interrupts"),
             QStringLiteral("bursts of %1 pulses counted by the events of bits 0-7; Reg28 "

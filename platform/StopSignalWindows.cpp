@@ -1,6 +1,7 @@
 #include "StopSignal.h"
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 
 #include <windows.h>
@@ -58,6 +59,11 @@ void RaiseStopSignal() {
     FreeConsole();
     AllocConsole();
     GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    // As raise() does elsewhere, return once the handler has run: the console runs it on a thread
+    // of its own. A minute guards against a hang.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!signalled && std::chrono::steady_clock::now() < guard)
+        Sleep(1);
 }
 
 uintptr_t StopSignalHandling() {

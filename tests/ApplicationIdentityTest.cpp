@@ -34,18 +34,20 @@ TEST(ApplicationIdentity, TheIconComesAfterTheFirstPaintingAndDrawsAtAnySize) {
 
 // What the desktop shows at `size`, and how far another renderer's antialiasing may take it from
 // the program's drawing: the mean difference per channel, and the share of pixels that differ
-// visibly. On Linux the installed SVG drawn by Qt's SVG icon engine: the two differ only in a few
-// pixels on the card's rounded corners, whose arcs it approximates a little differently. On Windows
-// the program file's icon, which the build draws from the same SVG with librsvg: at 16 and 32
-// pixels it also shades a few edge pixels of the pulse line differently (3 % of them at 16).
+// visibly (at most one in so many). On Linux the installed SVG drawn by Qt's SVG icon engine: the
+// two differ only in a few pixels on the card's rounded corners, whose arcs it approximates a
+// little differently. On Windows the program file's icon, which the build draws from the same SVG
+// with librsvg: at 16 and 32 pixels it also shades a few edge pixels of the pulse line differently
+// (3 % of them at 16).
 struct TDesktopIcon {
     QImage Image;
     double MeanDifference;
-    int UnlikePixelsPerOne;
+    int PixelsPerVisibleDifference;
 };
 TDesktopIcon DesktopIcon(int size) {
 #ifdef ZARVIK_DESKTOP_ICON_PNG
-    return {QImage(QStringLiteral(ZARVIK_DESKTOP_ICON_PNG).arg(size)), 2.5, 25};
+    const QImage image(QStringLiteral(ZARVIK_DESKTOP_ICON_PNG).arg(size));
+    return size <= 32 ? TDesktopIcon{image, 2.5, 25} : TDesktopIcon{image, 1.0, 200};
 #else
     return {QIcon(QStringLiteral(ZARVIK_ICON_SVG)).pixmap(size).toImage(), 1.0, 200};
 #endif
@@ -77,7 +79,8 @@ TEST(ApplicationIdentity, TheWindowIconIsTheDesktopsIcon) {
             }
         EXPECT_LT(double(difference) / (size * size * 4), desktop.MeanDifference)
             << "mean difference per channel";
-        EXPECT_LE(unlike, size * size / desktop.UnlikePixelsPerOne) << "pixels that differ visibly";
+        EXPECT_LE(unlike, size * size / desktop.PixelsPerVisibleDifference)
+            << "pixels that differ visibly";
         EXPECT_NE(drawn.pixel(size / 2, size / 2), drawn.pixel(0, 0)) << "something drawn";
     }
 }

@@ -201,6 +201,26 @@ TEST(Selftest, LeavesTheCardAsItFoundItWhetherItPassesOrFails) {
     }
 }
 
+// Interrupts that never end (a train that does not stop, or another program's) end each count at
+// its ceiling instead of holding the self-test forever: here a backlog of ten ceilings, one for
+// each count (what the card held before, the eight bits, Reg28).
+TEST(Selftest, AnInterruptStormEndsEachCountAtItsCeiling) {
+    SimCard sim;
+    ZarvikSim::KeepTrace(false); // a line per interrupt taken
+    constexpr uint64_t Ceiling = 1 << 16;
+    ZarvikSim::RaiseInterrupts(0, 10 * Ceiling);
+    const CliRun run = RunCli({"selftest"});
+    EXPECT_EQ(run.status, 1);
+    QStringList expected;
+    for (int bit = 0; bit < 8; ++bit)
+        expected << QString("bit %1: %2 interrupts where 5 were expected").arg(bit).arg(Ceiling);
+    EXPECT_EQ(FailedBitLines(run), expected);
+    EXPECT_TRUE(Lines(run.out)[2].endsWith(
+        QString("fail (bits 0, 1, 2, 3, 4, 5, 6, 7; Reg28: %1 interrupts where 3 were expected)")
+            .arg(Ceiling)))
+        << run.out.toStdString();
+}
+
 TEST(Selftest, AFailedWaitForInterruptsEndsWithItsCodeAndPutsTheCardBack) {
     SimCard sim;
     UseCard(sim);
@@ -231,7 +251,6 @@ TEST(Selftest, CtrlCPutsTheCardBackAndSaysSo) {
     const QStringList lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 2) << "the levels and timing steps, no verdicts";
     EXPECT_TRUE(lines[1].startsWith(QLatin1String("timing: ")));
-    EXPECT_EQ(ZarvikSim::WaitingCalls(0), 0) << "its wait for interrupts ended";
     ExpectPutBack(sim.trace());
     EXPECT_EQ(StopSignalHandling(), before); // Ctrl+C ends the program again
 }

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <utility>
 #include <sys/stat.h>
+#include <utility>
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -27,9 +27,8 @@ int main(int argc, char** argv) {
     // A system that does not list the fonts packages' faces (Qt on Windows, under Wine) gets the
     // files themselves.
     const QStringList families = QFontDatabase::families();
-    for (const auto& [family, file] :
-         {std::pair{"Liberation Sans", ZARVIK_DESIGN_FACE_FILE},
-          std::pair{"DejaVu Sans", ZARVIK_WIDE_FACE_FILE}})
+    for (const auto& [family, file] : {std::pair{"Liberation Sans", ZARVIK_DESIGN_FACE_FILE},
+                                       std::pair{"DejaVu Sans", ZARVIK_WIDE_FACE_FILE}})
         if (!families.contains(QLatin1String(family)))
             QFontDatabase::addApplicationFont(QString::fromLatin1(file));
     // The windows' pixel positions as laid out hold for a face no larger than the layout's design

@@ -152,8 +152,11 @@ else
     check "FIFO kept" [ -p "$work/fifo" ]
 fi
 expect_status 1 "missing folder refused" ZARVIK_SIM_STATE="$work/none/state" -- get a
-# The system's words for the reason follow.
-check "missing folder named" grep -q 'cannot \(create\|reach\) "[^"]*/none/state": [A-Z]' "$work/err"
+if $windows; then # the system's words for the reason follow, Wine's differ from Windows'
+    check "missing folder named" grep -q 'cannot reach "[^"]*/none/state": [A-Z]' "$work/err"
+else
+    check "missing folder named" grep -q 'cannot create .*No such file or directory' "$work/err"
+fi
 
 expect_status 0 "monitor timeout" -- monitor --timeout 200ms
 check "monitor timeout total" grep -q '^total 0 interrupts in .* (Timeout)$' "$work/out"

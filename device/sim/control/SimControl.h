@@ -81,7 +81,7 @@ int64_t Now();
 void KeepTrace(bool keep);
 std::vector<std::string> TakeTrace();
 // Runs `listener` on each trace line inside the driver call that writes it, where the call takes
-// effect; none: no longer.
+// effect; none: no longer. It runs holding the card's lock: it must not call the driver or this.
 void OnTraceLine(std::function<void(const std::string&)> listener);
 
 } // namespace ZarvikSim
