@@ -10,7 +10,7 @@ scripts/build.sh >/dev/null
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 suites=(device_test platform_test ring_test event_test pulse_in_test pulse_out_test switch_box_test
-        main_window_test zarvik_io_test)
+        main_window_test zarvik_io_test selftest_test)
 scripts/sanitizer-build.sh tsan >/dev/null
 scripts/sanitizer-build.sh asan >/dev/null
 
