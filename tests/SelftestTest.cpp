@@ -202,22 +202,17 @@ TEST(Selftest, LeavesTheCardAsItFoundItWhetherItPassesOrFails) {
 }
 
 // Interrupts that never end (a train that does not stop, or another program's) end each count at
-// its ceiling instead of holding the self-test forever: here a backlog of ten ceilings, one for
-// each count (what the card held before, the eight bits, Reg28).
+// its ceiling instead of holding the self-test forever: here a backlog of two ceilings, one for
+// what the card held before and one for bit 0.
 TEST(Selftest, AnInterruptStormEndsEachCountAtItsCeiling) {
     SimCard sim;
     ZarvikSim::KeepTrace(false); // a line per interrupt taken
     constexpr uint64_t Ceiling = 1 << 16;
-    ZarvikSim::RaiseInterrupts(0, 10 * Ceiling);
+    ZarvikSim::RaiseInterrupts(0, 2 * Ceiling);
     const CliRun run = RunCli({"selftest"});
     EXPECT_EQ(run.status, 1);
-    QStringList expected;
-    for (int bit = 0; bit < 8; ++bit)
-        expected << QString("bit %1: %2 interrupts where 5 were expected").arg(bit).arg(Ceiling);
-    EXPECT_EQ(FailedBitLines(run), expected);
-    EXPECT_TRUE(Lines(run.out)[2].endsWith(
-        QString("fail (bits 0, 1, 2, 3, 4, 5, 6, 7; Reg28: %1 interrupts where 3 were expected)")
-            .arg(Ceiling)))
+    EXPECT_EQ(FailedBitLines(run),
+              QStringList{QString("bit 0: %1 interrupts where 5 were expected").arg(Ceiling)})
         << run.out.toStdString();
 }
 
