@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; the whole suite once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer; builds the application against a stand-in for the
-# card maker's library; then the tests of the threads under ThreadSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; the tests of the threads under ThreadSanitizer;
+# and builds the application against a stand-in for the card maker's library.
 # Each build's suites run while the next build compiles: they mostly wait on threads and events.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,10 +57,11 @@ report_suites
 ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
     start_suites ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
-# The application against a stand-in for the card maker's library.
-scripts/vendor-build-test.sh
-
 scripts/sanitizer-build.sh tsan
 report_suites
 start_thread_suites
+
+# The application against a stand-in for the card maker's library, beside the thread suites: they
+# mostly wait.
+scripts/vendor-build-test.sh
 report_suites all
